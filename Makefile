@@ -1,0 +1,48 @@
+# Pyxle: the two everyday commands are `make run` and `make test`.
+# Everything builds into build/ (executables in build/bin/).
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test test-sanitize fuzz-smoke bench format clean deps
+
+all: build
+
+deps:
+	@scripts/deps.sh build test bench
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	@scripts/run.sh
+
+test: build
+	@cd build && ctest --output-on-failure -j $(JOBS)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPYXLE_SANITIZE=ON \
+		-DPYXLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for a short while on its seed corpus.
+FUZZ_SECONDS ?= 15
+fuzz-smoke:
+	@scripts/deps.sh build fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPYXLE_FUZZ=ON -DPYXLE_TESTS=OFF -DPYXLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@scripts/fuzz-smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
+
+bench: build
+	@scripts/bench.sh
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-sanitize build-fuzz

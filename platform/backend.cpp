@@ -1,0 +1,11 @@
+#include "platform/detail/backend.h"
+
+namespace pyxle::platform {
+namespace {
+const Backend* gBackend = &kHeadlessBackend;
+} // namespace
+
+const Backend& CurrentBackend() { return *gBackend; }
+void SelectBackend(const Backend& backend) { gBackend = &backend; }
+
+} // namespace pyxle::platform

@@ -1,0 +1,70 @@
+// The narrow interface between the platform's window manager and what shows its windows.
+// The window manager, GDI and message queue are written once over it; `headless` (pixels in
+// memory, injected input, recorded message boxes) and `sdl` implement it.
+#pragma once
+
+#include "platform/windef.h"
+
+#include <cstdint>
+
+namespace pyxle::platform {
+
+// An input or window event as the backend sees it, for one surface.
+struct BackendEvent {
+    enum Kind {
+        None,
+        KeyDown,     // key: virtual-key code
+        KeyUp,       // key: virtual-key code
+        Char,        // key: character code
+        MouseMove,   // x, y: surface pixels
+        ButtonDown,  // button: 0 left, 1 right, 2 middle; x, y
+        ButtonUp,    // button, x, y
+        CloseWindow, // the user asked the window to close
+        Quit,        // the process was asked to end (signal, session end)
+        Expose,      // the surface must be shown again in full
+    };
+    Kind kind = None;
+    uint32_t surface = 0; // 0: no particular surface
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t key = 0;
+    uint32_t button = 0;
+};
+
+// What a top-level surface is to be: its place on the screen and its title.
+struct SurfaceSpec {
+    RECT screenRect;       // client area in screen pixels
+    const char* title;     // may be null
+    bool coverScreen;      // borderless, covering the primary display
+    uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none
+};
+
+struct Backend {
+    const char* name;
+    const char* description;
+    bool (*Init)();
+    void (*Shutdown)();
+    // Size of the primary display in pixels.
+    void (*ScreenSize)(int32_t* width, int32_t* height);
+    // A new top-level surface; 0 when it cannot be made.
+    uint32_t (*CreateSurface)(const SurfaceSpec& spec);
+    void (*DestroySurface)(uint32_t surface);
+    void (*MoveSurface)(uint32_t surface, const RECT& screenRect);
+    // Shows the given rectangles of an 8-bit surface (indexes into `palette`, 256 entries).
+    void (*ShowRects)(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
+                      int32_t height, const RECT* rects, int32_t count,
+                      const PALETTEENTRY* palette);
+    // Takes the next event, waiting at most timeoutMs for one; false when there is none.
+    bool (*WaitEvent)(BackendEvent* event, uint32_t timeoutMs);
+    // A modal message box owned by `ownerSurface` (0 for none); answers IDOK and the like.
+    int (*MessageBox)(uint32_t ownerSurface, const char* text, const char* caption,
+                      uint32_t type);
+};
+
+extern const Backend kHeadlessBackend;
+
+// The backend in use; the headless one until another is selected at start.
+const Backend& CurrentBackend();
+void SelectBackend(const Backend& backend);
+
+} // namespace pyxle::platform

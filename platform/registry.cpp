@@ -1,0 +1,5 @@
+#include "platform/detail/reset.h"
+
+namespace pyxle::platform {
+void ResetRegistry() {}
+} // namespace pyxle::platform

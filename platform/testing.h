@@ -1,0 +1,62 @@
+// Test hooks: tests drive the platform through these, never through sleeps or a display.
+// They act on the headless backend, which is the one in use unless a program selects another.
+#pragma once
+
+#include "platform/windef.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Everything back to the start: windows, classes, queue, timers, GDI objects and the system
+// palette, screen size and display kind, memory bookkeeping, recorded message boxes, resources
+// added by tests, the registry location, and the real clock.
+void TestResetPlatform();
+
+// ---- Clock (GetTickCount, timeGetTime)
+void TestUseManualClock(uint32_t start);   // the clock stands at `start` until moved
+void TestUseRealClock();
+void TestSetClock(uint32_t now);
+void TestAdvanceClock(uint32_t ms);        // wraps at 2^32
+void TestSetClockStepPerPeek(uint32_t ms); // every PeekMessageA moves the manual clock on
+
+// ---- Input, delivered through the backend as a display would deliver it
+void TestInjectKey(HWND hwnd, uint32_t virtualKey);                 // key down, then key up
+void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);          // client coordinates
+void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button);  // 0 left, 1 right, 2 middle
+void TestInjectQuit();                                              // as SIGTERM would
+
+// ---- Message boxes: recorded instead of shown
+struct RecordedMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    uint32_t type;
+};
+const std::vector<RecordedMessageBox>& TestMessageBoxes();
+void TestClearMessageBoxes();
+void TestSetMessageBoxAnswer(int answer); // what MessageBoxA returns; IDOK by default
+
+// ---- Global memory
+size_t TestLiveGlobalBlocks();
+void TestFailAllocation(int n); // the n-th GlobalAlloc from now fails (1: the next); 0: none
+
+// ---- Display
+void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default
+void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start
+void TestSetDisplayNoPalette(bool noPalette); // a display that is no palette device
+// A top-level or child window's client pixels as indexes into the system palette.
+std::vector<uint8_t> TestWindowPixels(HWND hwnd, int32_t* width, int32_t* height);
+void TestSystemPalette(PALETTEENTRY entries[256]);
+// The longest wait that the last PeekMessageA with nothing to take allowed itself, in ms.
+uint32_t TestLastIdleWait();
+
+// ---- Registry
+// A fresh, empty registry file in a new temporary folder; answers the file's path.
+std::string TestUseTemporaryRegistry();
+void TestUseRegistryFile(const std::string& path);
+
+// ---- Resources of a module, added for one test
+void TestAddResource(HINSTANCE module, const char* type, const char* name, const void* data,
+                     uint32_t size);
+void TestAddString(HINSTANCE module, uint32_t id, const char* text);

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Makes sure the Debian packages that a build needs are present.
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench)
+# As root, missing packages are installed with apt-get; otherwise the exact
+# apt-get line is printed and the script fails.
+set -eu
+
+packages=""
+for group in "$@"; do
+    case "$group" in
+    build) packages="$packages cmake make g++ pkg-config" ;;
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev" ;;
+    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev" ;;
+    fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
+    *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for p in $packages; do
+    case " $missing " in *" $p "*) continue ;; esac
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+    *" installed") ;;
+    *) missing="$missing $p" ;;
+    esac
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing missing packages:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends $missing
+else
+    echo "Pyxle needs these Debian packages, which are not installed:$missing" >&2
+    echo "Install them with:" >&2
+    echo "    sudo apt-get install$missing" >&2
+    exit 1
+fi
