@@ -248,8 +248,8 @@ BOOL FreeResource(HGLOBAL) { return FALSE; }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(id), RT_STRING);
-    if (!res || id > 0xffff) {
+    HRSRC res = id <= 0xffff ? FindResourceA(module, MAKEINTRESOURCEA(id), RT_STRING) : nullptr;
+    if (!res) {
         buffer[0] = '\0';
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -164,8 +165,10 @@ MMRESULT mmioAdvance(HMMIO handle, LPMMIOINFO info, UINT flags) {
     LONG offset = own.lDiskOffset;
     LONG got = 0;
     MMRESULT result = MMSYSERR_NOERROR;
-    while (got < own.cchBuffer) {
-        ssize_t n = ::pread(file->fd, own.pchBuffer + got, size_t(own.cchBuffer - got),
+    // Offsets are 32-bit: nothing is read beyond 2 GiB.
+    LONG room = LONG(std::min<int64_t>(own.cchBuffer, int64_t(INT32_MAX) - offset));
+    while (got < room) {
+        ssize_t n = ::pread(file->fd, own.pchBuffer + got, size_t(room - got),
                             off_t(offset) + got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
