@@ -1,0 +1,50 @@
+// The two kinds of stream a fuzz input is read through: the bytes in a block of memory of
+// exactly their size, and the same bytes as a file.
+#pragma once
+
+#include "media/mFile.h"
+#include "platform/testing.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+class FuzzStreams {
+public:
+    FuzzStreams(const uint8_t* data, size_t size) : memory_(new uint8_t[size ? size : 1]) {
+        std::memcpy(memory_.get(), data, size);
+        size_ = size;
+        static const std::string path = NewFilePath();
+        path_ = &path;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f || (size && std::fwrite(data, 1, size, f) != size)) std::abort();
+        std::fclose(f);
+    }
+
+    // Opens `stream` on the memory block or on the file.
+    void Open(mFile& stream, bool file) {
+        if (file) {
+            if (stream.OpenFile(path_->c_str(), 0) != 1) std::abort();
+        } else {
+            stream.OpenMemory(memory_.get(), int32_t(size_));
+        }
+    }
+
+private:
+    static std::string NewFilePath() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pyxle-fuzz-XXXXXX";
+        int fd = mkstemp(path.data());
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return path;
+    }
+
+    std::unique_ptr<uint8_t[]> memory_;
+    size_t size_;
+    const std::string* path_;
+};
