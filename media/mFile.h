@@ -6,6 +6,7 @@
 #include "platform/mmsystem.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Four-character codes and format tags: little-endian words, first character in the low byte.
 constexpr uint32_t FourCC(const char (&code)[5]) {
@@ -14,27 +15,33 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
 }
 
 // Little-endian reads of outside bytes.
-inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t GetU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 inline uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Copies count bytes (nothing when count <= 0); the ranges may overlap.
-void CopyBytes(void* destination, const void* source, int32_t count);
+inline void CopyBytes(void* destination, const void* source, int32_t count) {
+    if (count > 0) std::memmove(destination, source, size_t(count));
+}
 // Sets count bytes to value (nothing when count <= 0).
-void FillBytes(void* destination, uint8_t value, int32_t count);
+inline void FillBytes(void* destination, uint8_t value, int32_t count) {
+    if (count > 0) std::memset(destination, value, size_t(count));
+}
 // Writes count copies of pattern, low byte first: 2 * count bytes at any alignment.
 void FillWords(void* destination, uint16_t pattern, int32_t count);
 
 // The stream's public state.
 struct FileInfo {
     int32_t isOpen;
-    int32_t size;       // length of the open file; extended by Write; 0 for a memory stream
-    char* name;         // the stream's copy of the file name; null for a memory stream
-    int32_t position;   // as recorded by the last Read, Seek, Refill or Write
-    uint8_t* cur;       // read pointer
-    uint8_t* base;      // buffer address whose file offset is baseOffset
-    uint8_t* endRead;   // end of the valid bytes
+    int32_t size;     // length of the open file; extended by Write; 0 for a memory stream
+    char* name;       // the stream's copy of the file name; null for a memory stream
+    int32_t position; // as recorded by the last Read, Seek, Refill or Write
+    uint8_t* cur;     // read pointer
+    uint8_t* base;    // buffer address whose file offset is baseOffset
+    uint8_t* endRead; // end of the valid bytes
     int32_t inMemory;
     HMMIO handle;
     MMIOINFO* ioInfo;   // the service's buffer record, inside `block`

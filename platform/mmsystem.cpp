@@ -16,6 +16,8 @@
 namespace pyxle::platform {
 namespace {
 
+// Reads and writes name their offsets (pread, pwrite): the file's place is lDiskOffset, never
+// the descriptor's own position.
 struct MmioFile {
     int fd = -1;
     MMIOINFO info{};
@@ -56,7 +58,9 @@ void ResetMmsystem() {
 
 using namespace pyxle::platform;
 
-DWORD timeGetTime() { return ClockNow(); }
+DWORD timeGetTime() {
+    return ClockNow();
+}
 
 HMMIO mmioOpenA(LPSTR name, LPMMIOINFO info, DWORD flags) {
     auto fail = [info](UINT error) {
@@ -65,8 +69,10 @@ HMMIO mmioOpenA(LPSTR name, LPMMIOINFO info, DWORD flags) {
     };
     if (!name) return fail(MMIOERR_CANNOTOPEN);
     int mode = O_RDONLY;
-    if (flags & MMIO_READWRITE) mode = O_RDWR;
-    else if (flags & MMIO_WRITE) mode = O_WRONLY;
+    if (flags & MMIO_READWRITE)
+        mode = O_RDWR;
+    else if (flags & MMIO_WRITE)
+        mode = O_WRONLY;
     if (flags & MMIO_CREATE) mode |= O_CREAT | O_TRUNC;
     // Non-blocking open so that a FIFO or device cannot hang the caller; only regular files
     // are accepted.
@@ -100,19 +106,23 @@ LONG mmioSeek(HMMIO handle, LONG offset, int origin) {
     MMIOINFO& info = file->info;
     int64_t base;
     switch (origin) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = int64_t(info.lBufOffset) + (info.pchNext - info.pchBuffer); break;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = int64_t(info.lBufOffset) + (info.pchNext - info.pchBuffer);
+        break;
     case SEEK_END: {
-        off_t end = ::lseek(file->fd, 0, SEEK_END);
-        if (end < 0) return -1;
-        base = end;
+        struct stat st {};
+        if (::fstat(file->fd, &st) != 0) return -1;
+        base = st.st_size;
         break;
     }
-    default: return -1;
+    default:
+        return -1;
     }
     int64_t target = base + offset;
     if (target < 0 || target > INT32_MAX) return -1;
-    if (::lseek(file->fd, off_t(target), SEEK_SET) < 0) return -1;
     EmptyBuffer(info, LONG(target));
     return LONG(target);
 }
@@ -133,7 +143,6 @@ MMRESULT mmioSetBuffer(HMMIO handle, LPSTR buffer, LONG size, UINT) {
     info.pchBuffer = buffer ? buffer : own;
     info.cchBuffer = info.pchBuffer ? size : 0;
     // Bytes read ahead are dropped: the file goes back to the logical position.
-    if (::lseek(file->fd, position, SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
     EmptyBuffer(info, position);
     return MMSYSERR_NOERROR;
 }
@@ -168,8 +177,7 @@ MMRESULT mmioAdvance(HMMIO handle, LPMMIOINFO info, UINT flags) {
     // Offsets are 32-bit: nothing is read beyond 2 GiB.
     LONG room = LONG(std::min<int64_t>(own.cchBuffer, int64_t(INT32_MAX) - offset));
     while (got < room) {
-        ssize_t n = ::pread(file->fd, own.pchBuffer + got, size_t(room - got),
-                            off_t(offset) + got);
+        ssize_t n = ::pread(file->fd, own.pchBuffer + got, size_t(room - got), off_t(offset) + got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result = MMIOERR_CANNOTREAD;
@@ -182,7 +190,6 @@ MMRESULT mmioAdvance(HMMIO handle, LPMMIOINFO info, UINT flags) {
     own.pchEndRead = own.pchBuffer + got;
     own.lBufOffset = offset;
     own.lDiskOffset = offset + got;
-    ::lseek(file->fd, own.lDiskOffset, SEEK_SET);
     if (info) *info = own;
     return result;
 }
@@ -202,6 +209,5 @@ LONG mmioWrite(HMMIO handle, const char* source, LONG count) {
     if (done == 0 && count > 0) return -1;
     // The buffered bytes stay where they are; the file now stands after the written ones.
     info.lDiskOffset = offset + done;
-    ::lseek(file->fd, info.lDiskOffset, SEEK_SET);
     return done;
 }

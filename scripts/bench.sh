@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs every benchmark program; each prints its own figures and ratios against its peer.
+# Runs every benchmark program; each prints its own figures (medians of five runs) and its
+# speed relative to its peer.
 set -eu
 for b in build/bin/bench_*; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    "$b" --benchmark_min_time=0.2 "$@"
+    "$b" --benchmark_min_time=0.2 --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true "$@"
 done
