@@ -154,7 +154,7 @@ TEST_F(WindowBlitTest, ForeignColoursGoToTheNearestSystemColour) {
 }
 
 TEST_F(WindowBlitTest, PaletteIndexesGoToTheRealizedSlots) {
-    Section stage = Stage(top, 1, 1);
+    Stage(top, 1, 1);
     HDC dc = GetDC(top);
     SelectPalette(dc, palette, FALSE);
     RealizePalette(dc);
