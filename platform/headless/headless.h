@@ -1,0 +1,37 @@
+// The headless backend's state: surfaces in memory, a queue of injected events, recorded
+// message boxes. Shared by the backend and its test hooks.
+#pragma once
+
+#include "platform/detail/backend.h"
+#include "platform/testing.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pyxle::platform::headless {
+
+struct Surface {
+    RECT screenRect;
+    std::string title;
+    bool coverScreen;
+    uint32_t shows; // ShowRects calls so far
+};
+
+struct State {
+    int32_t screenWidth = 1920;
+    int32_t screenHeight = 1080;
+    std::map<uint32_t, Surface> surfaces;
+    uint32_t nextSurface = 1;
+    std::deque<BackendEvent> events;
+    std::vector<RecordedMessageBox> boxes;
+    int answer = 1; // IDOK
+};
+
+State& S();
+
+// Records a box with the owner the window manager is showing it for.
+void RecordMessageBox(const char* text, const char* caption, uint32_t type);
+
+} // namespace pyxle::platform::headless

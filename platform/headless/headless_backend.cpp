@@ -1,0 +1,84 @@
+// The headless backend: surfaces that show nothing, input only from tests, message boxes
+// recorded and answered at once. It never sleeps.
+#include "platform/headless/headless.h"
+
+namespace pyxle::platform {
+namespace headless {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+namespace {
+
+bool Init() {
+    return true;
+}
+
+// Back to the start: no surfaces, no pending input, no boxes, the default screen.
+void Shutdown() {
+    S() = State{};
+}
+
+void ScreenSize(int32_t* width, int32_t* height) {
+    if (width) *width = S().screenWidth;
+    if (height) *height = S().screenHeight;
+}
+
+uint32_t CreateSurface(const SurfaceSpec& spec) {
+    State& s = S();
+    uint32_t id = s.nextSurface++;
+    if (s.nextSurface == 0) s.nextSurface = 1;
+    s.surfaces[id] = Surface{spec.screenRect, spec.title ? spec.title : "", spec.coverScreen, 0};
+    return id;
+}
+
+void DestroySurface(uint32_t surface) {
+    State& s = S();
+    s.surfaces.erase(surface);
+    std::erase_if(s.events, [surface](const BackendEvent& e) { return e.surface == surface; });
+}
+
+void MoveSurface(uint32_t surface, const RECT& screenRect) {
+    auto it = S().surfaces.find(surface);
+    if (it != S().surfaces.end()) it->second.screenRect = screenRect;
+}
+
+void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, const RECT*, int32_t,
+               const PALETTEENTRY*) {
+    auto it = S().surfaces.find(surface);
+    if (it != S().surfaces.end()) it->second.shows++;
+}
+
+bool WaitEvent(BackendEvent* event, uint32_t) {
+    State& s = S();
+    if (s.events.empty() || !event) return false;
+    *event = s.events.front();
+    s.events.pop_front();
+    return true;
+}
+
+int MessageBox(uint32_t, const char* text, const char* caption, uint32_t type) {
+    RecordMessageBox(text, caption, type);
+    return S().answer;
+}
+
+} // namespace
+} // namespace headless
+
+const Backend kHeadlessBackend = {
+    "headless",
+    "in-memory surfaces, injected input, recorded message boxes",
+    headless::Init,
+    headless::Shutdown,
+    headless::ScreenSize,
+    headless::CreateSurface,
+    headless::DestroySurface,
+    headless::MoveSurface,
+    headless::ShowRects,
+    headless::WaitEvent,
+    headless::MessageBox,
+};
+
+} // namespace pyxle::platform

@@ -1,0 +1,73 @@
+// Test hooks of the headless backend: input injected as a display would deliver it, recorded
+// message boxes, the screen size.
+#include "platform/headless/headless.h"
+#include "platform/user_internal.h"
+
+#include <algorithm>
+
+namespace pyxle::platform::headless {
+namespace {
+
+// The surface of the window's top-level window, and a client point of the window in it.
+BackendEvent EventFor(HWND hwnd, BackendEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
+    BackendEvent e;
+    e.kind = kind;
+    if (user::Window* top = user::Find(user::TopLevelOf(hwnd))) e.surface = top->surface;
+    POINT origin = user::SurfaceOrigin(hwnd);
+    e.x = origin.x + x;
+    e.y = origin.y + y;
+    return e;
+}
+
+} // namespace
+
+void RecordMessageBox(const char* text, const char* caption, uint32_t type) {
+    S().boxes.push_back(
+        RecordedMessageBox{user::S().boxOwner, text ? text : "", caption ? caption : "", type});
+}
+
+} // namespace pyxle::platform::headless
+
+using namespace pyxle::platform;
+using namespace pyxle::platform::headless;
+
+void TestInjectKey(HWND hwnd, uint32_t virtualKey) {
+    BackendEvent e = EventFor(hwnd, BackendEvent::KeyDown);
+    e.key = virtualKey;
+    S().events.push_back(e);
+    e.kind = BackendEvent::KeyUp;
+    S().events.push_back(e);
+}
+
+void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y) {
+    S().events.push_back(EventFor(hwnd, BackendEvent::MouseMove, x, y));
+}
+
+void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button) {
+    BackendEvent e = EventFor(hwnd, BackendEvent::ButtonDown, x, y);
+    e.button = uint32_t(button);
+    S().events.push_back(e);
+    e.kind = BackendEvent::ButtonUp;
+    S().events.push_back(e);
+}
+
+void TestInjectQuit() {
+    BackendEvent e;
+    e.kind = BackendEvent::Quit;
+    S().events.push_back(e);
+}
+
+const std::vector<RecordedMessageBox>& TestMessageBoxes() {
+    return S().boxes;
+}
+void TestClearMessageBoxes() {
+    S().boxes.clear();
+}
+void TestSetMessageBoxAnswer(int answer) {
+    S().answer = answer;
+}
+
+void TestSetScreenSize(int32_t width, int32_t height) {
+    S().screenWidth = std::max(width, 0);
+    S().screenHeight = std::max(height, 0);
+}
