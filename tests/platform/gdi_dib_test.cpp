@@ -33,11 +33,13 @@ TEST_F(DibTest, GeometryAndRowOrder) {
 
         for (int32_t i = 0; i < c.stride * rows; i++) ASSERT_EQ(s.bits[i], 0);
         // The first memory row is the picture's top row only in a top-down DIB.
-        s.bits[0] = 7;
         s.bits[c.width - 1] = 9;
+        s.bits[0] = 7;
         int32_t y = c.topDown ? 0 : rows - 1;
         EXPECT_EQ(GetPixel(s.dc, 0, y), RGB(7, 248, 3));
-        EXPECT_EQ(GetPixel(s.dc, c.width - 1, y), RGB(9, 246, 4));
+        if (c.width > 1) {
+            EXPECT_EQ(GetPixel(s.dc, c.width - 1, y), RGB(9, 246, 4));
+        }
         EXPECT_EQ(GetPixel(s.dc, c.width, y), CLR_INVALID);
         EXPECT_EQ(GetPixel(s.dc, 0, rows), CLR_INVALID);
         EXPECT_EQ(GetPixel(s.dc, -1, 0), CLR_INVALID);
