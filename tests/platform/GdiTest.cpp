@@ -27,7 +27,9 @@ HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
     auto* lp = reinterpret_cast<LOGPALETTE*>(storage.data());
     lp->palVersion = 0x300;
     lp->palNumEntries = WORD(entries.size());
-    std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
+    if (!entries.empty()) {
+        std::memcpy(lp->palPalEntry, entries.data(), entries.size() * sizeof(PALETTEENTRY));
+    }
     return CreatePalette(lp);
 }
 
