@@ -1,0 +1,9 @@
+// Every area of the platform layer at once.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/mmsystem.h"
+#include "platform/registry.h"
+#include "platform/user.h"
+#include "platform/windef.h"
