@@ -73,6 +73,15 @@ POINT SurfaceOrigin(HWND hwnd) {
     return p;
 }
 
+RECT PlacedRect(int x, int y, int width, int height) {
+    constexpr int kLimit = 1 << 24;
+    x = std::clamp(x, -kLimit, kLimit);
+    y = std::clamp(y, -kLimit, kLimit);
+    width = std::clamp(width, 0, kLimit);
+    height = std::clamp(height, 0, kLimit);
+    return RECT{x, y, x + width, y + height};
+}
+
 bool SameName(const char* a, const char* b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     for (;; a++, b++) {

@@ -17,10 +17,12 @@ RECT ScreenRect() {
 void Place(HWND hwnd, int x, int y, int width, int height) {
     Window* w = Find(hwnd);
     if (!w) return;
-    width = std::max(width, 0);
-    height = std::max(height, 0);
     RECT old = w->rect;
-    w->rect = RECT{x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)};
+    w->rect = PlacedRect(x, y, width, height);
+    x = w->rect.left;
+    y = w->rect.top;
+    width = w->rect.right - w->rect.left;
+    height = w->rect.bottom - w->rect.top;
     bool moved = old.left != w->rect.left || old.top != w->rect.top;
     bool sized = old.right - old.left != width || old.bottom - old.top != height;
     if (IsTopLevel(*w)) {

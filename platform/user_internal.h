@@ -98,6 +98,10 @@ POINT ScreenOrigin(HWND hwnd);
 // Client (0, 0) of the window in the pixels of its top-level window.
 POINT SurfaceOrigin(HWND hwnd);
 
+// A window's rectangle from a position and size as callers give them: sizes below 0 are 0, and
+// both are held within 2^24 so that no sum of nested offsets can overflow.
+RECT PlacedRect(int x, int y, int width, int height);
+
 bool SameName(const char* a, const char* b); // ASCII, regardless of case
 void CopyText(const std::string& text, char* buffer, int size, int* copied);
 

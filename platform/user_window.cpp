@@ -92,8 +92,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    RECT rect = PlacedRect(x, y, width, height);
 
     auto record = std::make_unique<Window>();
     Window& w = *record;
@@ -109,7 +108,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     } else if (parent) {
         w.owner = TopLevelOf(parent);
     }
-    w.rect = RECT{x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)};
+    w.rect = rect;
     if (windowName && !IS_INTRESOURCE(windowName)) w.text = windowName;
     w.extra.assign(size_t(cls->info.cbWndExtra), 0);
     if (!child) {
@@ -122,8 +121,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     S().windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(record));
     if (Window* p = Find(parent); p && child) p->children.push_back(hwnd);
 
-    CREATESTRUCTA cs{param, instance, menu,        parent,     height,    width,
-                     y,     x,        LONG(style), windowName, className, exStyle};
+    CREATESTRUCTA cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cx = rect.right - rect.left;
+    cs.cy = rect.bottom - rect.top;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.style = LONG(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
     if (SendMessageA(hwnd, WM_CREATE, 0, LPARAM(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -223,7 +233,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
             WindowClass* c = FindClass(className);
             if (!c || !SameName(c->name.c_str(), w->className.c_str())) continue;
         }
-        if (windowName && w->text != windowName) continue;
+        if (windowName && (IS_INTRESOURCE(windowName) || w->text != windowName)) continue;
         return w->handle;
     }
     return nullptr;

@@ -1,4 +1,5 @@
 // Window classes, creation and destruction, geometry, longs and text, activation and focus.
+#include "platform/detail/window.h"
 #include "tests/platform/UserTest.h"
 
 #include <cstring>
@@ -250,6 +251,26 @@ TEST_F(GeometryTest, MoveWindowPlacesWithinTheParentAndTellsTheWindow) {
     EXPECT_EQ(r.right, 58);
     EXPECT_EQ(Of({WM_SIZE}).size(), 0u);
     EXPECT_EQ(Of({WM_MOVE}).size(), 1u);
+}
+
+TEST_F(GeometryTest, ExtremeSizesAndPositionsAreHeldInRange) {
+    HWND top = Make(WS_POPUP, INT32_MIN, INT32_MAX, INT32_MAX, -5);
+    HWND child = Make(WS_CHILD, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, top);
+    ASSERT_TRUE(top && child);
+    RECT r;
+    ASSERT_TRUE(GetClientRect(top, &r));
+    EXPECT_GT(r.right, 0);
+    EXPECT_EQ(r.bottom, 0);
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_GT(r.right, r.left);
+    ASSERT_TRUE(MoveWindow(top, 0, 0, -1, INT32_MAX, TRUE));
+    ASSERT_TRUE(GetClientRect(top, &r));
+    EXPECT_EQ(r.right, 0);
+    EXPECT_GT(r.bottom, 0);
+    pyxle::platform::DrawTarget t;
+    ASSERT_TRUE(pyxle::platform::GetWindowDrawTarget(child, &t));
+    EXPECT_LE(int64_t(t.surfaceWidth) * t.surfaceHeight, int64_t(8192) * 8192);
+    EXPECT_EQ(t.clip.right - t.clip.left, 0);
 }
 
 TEST_F(GeometryTest, DesktopIsTheScreen) {
