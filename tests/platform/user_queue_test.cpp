@@ -1,4 +1,5 @@
 // The message queue: order, filters, input from the display, translation, dispatch, waiting.
+#include "platform/headless/headless.h"
 #include "tests/platform/UserTest.h"
 
 namespace {
@@ -243,6 +244,22 @@ TEST_F(InputTest, TranslateMakesTheCharacterBeforeTheKeyUp) {
             EXPECT_EQ(codes, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP})) << c.key;
         }
     }
+}
+
+TEST_F(InputTest, TheDisplayClosingAWindowPostsWmClose) {
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    Make(WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top);
+    ASSERT_EQ(pyxle::platform::headless::S().surfaces.size(), 1u); // children draw in it
+    pyxle::platform::BackendEvent e;
+    e.kind = pyxle::platform::BackendEvent::CloseWindow;
+    e.surface = pyxle::platform::headless::S().surfaces.begin()->first;
+    pyxle::platform::headless::S().events.push_back(e);
+    std::vector<MSG> got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].hwnd, top);
+    EXPECT_EQ(got[0].message, UINT(WM_CLOSE));
+    DispatchMessageA(&got[0]);
+    EXPECT_FALSE(IsWindow(top));
 }
 
 TEST_F(InputTest, InjectedQuitEndsTheLoop) {
