@@ -2,8 +2,11 @@
 //
 // The hive lives at $XDG_CONFIG_HOME/pyxle/registry.reg ($HOME/.config when XDG_CONFIG_HOME is
 // unset, empty or not absolute). Every call reads the file afresh, so changes made by another
-// process between calls are seen. Every change rewrites the whole file through a temporary file
-// in the same folder that is synced and renamed over it.
+// process between calls are seen. Every change re-reads the file and rewrites it whole through a
+// temporary file in the same folder that is synced and renamed over it, with the folder locked
+// meanwhile, so neither a crash nor a second process leaves a torn file or loses a change.
+// After TestResetPlatform the hive is a fresh one in a temporary folder until a test chooses
+// another file: tests never touch the user's own.
 //
 // A file that cannot be read or is not understood in full (or is larger than 1 MiB) holds no
 // keys or values at all. It is never overwritten: before the next change it is kept aside as

@@ -132,9 +132,9 @@ bool ReadHexBytes(std::string_view s, Lines& lines, std::vector<uint8_t>* out) {
     }
 }
 
-// Eight hex digits, most significant first.
+// One to eight hex digits, most significant first (the writer gives eight).
 bool ReadDword(std::string_view s, uint32_t* value) {
-    if (s.size() != 8) return false;
+    if (s.empty() || s.size() > 8) return false;
     uint32_t v = 0;
     for (char c : s) {
         int d = HexDigit(c);
