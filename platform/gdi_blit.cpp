@@ -97,15 +97,32 @@ bool Clip(Transfer& t, const Plane& src, const Plane& dst) {
 // order that reads each source row before it is overwritten.
 void Copy(const Plane& src, const Plane& dst, const Transfer& t, const Translation& map) {
     bool upwards = src.base == dst.base && t.dy > t.sy;
+    if (map.identity) {
+        for (int64_t k = 0; k < t.h; k++) {
+            int64_t r = upwards ? t.h - 1 - k : k;
+            std::memmove(dst.At(t.dx, t.dy + r), src.At(t.sx, t.sy + r), size_t(t.w));
+        }
+        return;
+    }
+    // Locals only: the compiler then knows that the pixel writes leave the table and the
+    // width alone.
+    uint8_t table[256];
+    std::memcpy(table, map.map, sizeof table);
+    const int64_t width = t.w;
     for (int64_t k = 0; k < t.h; k++) {
         int64_t r = upwards ? t.h - 1 - k : k;
         const uint8_t* s = src.At(t.sx, t.sy + r);
         uint8_t* d = dst.At(t.dx, t.dy + r);
-        if (map.identity) {
-            std::memmove(d, s, size_t(t.w));
-        } else {
-            for (int64_t x = 0; x < t.w; x++) d[x] = map.map[s[x]];
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) { // four pixels read, then four written
+            uint32_t in;
+            std::memcpy(&in, s + x, 4);
+            uint32_t out = uint32_t(table[in & 0xFF]) | uint32_t(table[(in >> 8) & 0xFF]) << 8 |
+                           uint32_t(table[(in >> 16) & 0xFF]) << 16 |
+                           uint32_t(table[in >> 24]) << 24;
+            std::memcpy(d + x, &out, 4);
         }
+        for (; x < width; x++) d[x] = table[s[x]];
     }
 }
 
