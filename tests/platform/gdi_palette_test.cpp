@@ -102,6 +102,16 @@ TEST_F(PaletteTest, IdentityPaletteMapsEachEntryToItsOwnSlot) {
         if (noStatic) {
             EXPECT_EQ(SetSystemPaletteUse(screen, SYSPAL_NOSTATIC), UINT(SYSPAL_STATIC));
         }
+        // The system palette reset first: its own entries as PC_NOCOLLAPSE, realized, deleted.
+        std::vector<PALETTEENTRY> current(256);
+        GetSystemPaletteEntries(screen, 0, 256, current.data());
+        for (PALETTEENTRY& e : current) e.peFlags = PC_NOCOLLAPSE;
+        HPALETTE reset = MakePalette(current);
+        HPALETTE previous = SelectPalette(screen, reset, FALSE);
+        EXPECT_EQ(RealizePalette(screen), noStatic ? 254u : 236u);
+        SelectPalette(screen, previous, FALSE);
+        EXPECT_TRUE(DeleteObject(reset));
+
         std::vector<PALETTEENTRY> entries = IdentityEntries(noStatic);
         HPALETTE palette = MakePalette(entries);
         EXPECT_EQ(Realize(palette), noStatic ? 254u : 236u);
