@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -343,6 +344,28 @@ TEST_F(RegistryTest, ChangesOfAnotherProcessAreKept) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(GetDword("speed"), 7u);
+}
+
+TEST_F(RegistryTest, WritersInTwoProcessesAtOnceLoseNothing) {
+    const int kEach = 40;
+    auto writeAll = [&](const char* prefix) {
+        bool ok = true;
+        for (int i = 0; i < kEach; i++)
+            ok &= SetDword((prefix + std::to_string(i)).c_str(), DWORD(i)) == ERROR_SUCCESS;
+        return ok;
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(writeAll("child ") ? 0 : 1);
+    EXPECT_TRUE(writeAll("parent "));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kEach; i++) {
+        EXPECT_EQ(PeekDword(("child " + std::to_string(i)).c_str()), DWORD(i)) << i;
+        EXPECT_EQ(PeekDword(("parent " + std::to_string(i)).c_str()), DWORD(i)) << i;
+    }
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
