@@ -1,6 +1,7 @@
 # Pyxle: the two everyday commands are `make run` and `make test`.
 # Everything builds into build/ (executables in build/bin/).
 
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
