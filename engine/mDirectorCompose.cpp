@@ -1,0 +1,65 @@
+// A frame: recompose the changed rectangles back to front, then copy them to the window.
+#include "engine/mDirector.h"
+#include "engine/mRenderer.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+
+#include <algorithm>
+
+int32_t mDirector::IntersectRects(RECT* out, const RECT* a, const RECT* b) {
+    if (b->top >= a->bottom || a->top >= b->bottom || b->left >= a->right || a->left >= b->right) {
+        return 0;
+    }
+    out->left = std::max(a->left, b->left);
+    out->top = std::max(a->top, b->top);
+    out->right = std::min(a->right, b->right);
+    out->bottom = std::min(a->bottom, b->bottom);
+    return 1;
+}
+
+void mDirector::Compose() {
+    if (dirtyCount <= 1 || !renderers) return;
+    // Records may reach 3 pixels past the right edge; renderers only ever see the stage.
+    const RECT whole{0, 0, info->width, info->height};
+    mRenderer* r = renderers;
+    do {
+        mRenderer* following = r->next;
+        DirtyRect* sentinel = dirtyRects;
+        for (DirtyRect* d = sentinel->next; d != sentinel && d->top <= r->bounds.bottom;
+             d = d->next) {
+            RECT record{d->left, d->top, d->right, d->bottom};
+            RECT onStage, part;
+            if (IntersectRects(&onStage, &record, &whole) &&
+                IntersectRects(&part, &onStage, &r->bounds)) {
+                r->Render(&part, 1);
+            }
+        }
+        r = following;
+    } while (renderers && r != renderers);
+}
+
+void mDirector::Present() {
+    if (dirtyCount <= 1) return;
+    HDC dc = GetDC(window);
+    if (dc) {
+        if (palette) {
+            SelectPalette(dc, palette, FALSE);
+            RealizePalette(dc);
+        }
+        DirtyRect* sentinel = dirtyRects;
+        for (DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
+            RECT rect{d->left, d->top, std::min(d->right, info->width), d->bottom};
+            if (rect.right > rect.left) Draw(dc, &rect, rect.left, rect.top);
+        }
+        ReleaseDC(window, dc);
+    }
+    dirtyRects[0].next = &dirtyRects[0];
+    dirtyCount = 1;
+}
+
+void mDirector::Tick() {
+    RunTimers();
+    TestHits();
+    Compose();
+    Present();
+}
