@@ -8,7 +8,7 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    build) packages="$packages cmake make g++ pkg-config" ;;
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev" ;;
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;

@@ -1,0 +1,56 @@
+// The SDL2 backend's state, shared by its files: one SDL window per top-level surface, the
+// surface id being the SDL window id.
+#pragma once
+
+#include "platform/detail/backend.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pyxle::platform {
+
+extern const Backend kSdlBackend;
+
+namespace sdl {
+
+struct Surface {
+    SDL_Window* window = nullptr;
+    bool shown = false; // windows start hidden and show with their first pixels
+    // Packed pixels of the 256 palette entries in the window surface's format.
+    std::array<uint32_t, 256> lookup{};
+    std::array<PALETTEENTRY, 256> lookupPalette{};
+    uint32_t lookupFormat = SDL_PIXELFORMAT_UNKNOWN;
+};
+
+struct State {
+    bool videoUp = false;
+    std::map<uint32_t, Surface> surfaces;
+};
+
+State& S();
+
+// The SDL window of a surface; null when there is none.
+SDL_Window* WindowOf(uint32_t surface);
+
+// Shows 8-bit pixels through the palette (sdl_show.cpp).
+void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
+               int32_t height, const RECT* rects, int32_t count, const PALETTEENTRY* palette);
+
+// Events (sdl_events.cpp) and keys (sdl_keys.cpp).
+bool WaitEvent(BackendEvent* event, uint32_t timeoutMs);
+bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
+uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
+
+int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
+
+// The platform's narrow strings are Latin-1; SDL speaks UTF-8 (sdl_text.cpp).
+std::string Utf8FromLatin1(const char* text);
+// The code points of `utf8` up to U+00FF; others and broken sequences are left out.
+std::string Latin1FromUtf8(const char* utf8);
+
+} // namespace sdl
+} // namespace pyxle::platform

@@ -1,0 +1,138 @@
+// The SDL2 backend: each top-level surface an SDL window whose window surface shows the 8-bit
+// pixels through the system palette; SDL events become backend events on the one thread.
+#include "platform/display.h"
+#include "platform/sdl/sdl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pyxle::platform {
+namespace sdl {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+SDL_Window* WindowOf(uint32_t surface) {
+    auto it = S().surfaces.find(surface);
+    return it == S().surfaces.end() ? nullptr : it->second.window;
+}
+
+namespace {
+
+bool Init() {
+    State& s = S();
+    if (s.videoUp) return true;
+    // Plain window surfaces: SDL would otherwise back each one with an OpenGL texture, which
+    // costs a whole core under a software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that brings a window forward is still a click (it ends the saver).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    s.videoUp = true;
+    return true;
+}
+
+// Every window goes, and video with it; Init brings video back.
+void Shutdown() {
+    State& s = S();
+    for (auto& [id, surface] : s.surfaces) SDL_DestroyWindow(surface.window);
+    s.surfaces.clear();
+    if (s.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoUp = false;
+}
+
+SDL_Rect PrimaryBounds() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (!S().videoUp || SDL_GetDisplayBounds(0, &r) != 0) r = SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+
+void ScreenSize(int32_t* width, int32_t* height) {
+    SDL_Rect r = PrimaryBounds();
+    if (width) *width = r.w;
+    if (height) *height = r.h;
+}
+
+int Side(int32_t from, int32_t to) {
+    return std::max(to - from, 1);
+}
+
+SDL_Window* MakeWindow(const SurfaceSpec& spec) {
+    if (spec.nativeParent) {
+        // A foreign native window (an X11 window id): the surface draws inside it.
+        return SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.nativeParent));
+    }
+    std::string title = Utf8FromLatin1(spec.title);
+    const RECT& r = spec.screenRect;
+    if (spec.coverScreen) {
+        // A borderless window of the display's size: SDL's desktop full-screen mode stays
+        // small where no window manager runs.
+        SDL_Rect d = PrimaryBounds();
+        return SDL_CreateWindow(title.c_str(), d.x, d.y, std::max(d.w, 1), std::max(d.h, 1),
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                    SDL_WINDOW_ALWAYS_ON_TOP);
+    }
+    return SDL_CreateWindow(title.c_str(), r.left, r.top, Side(r.left, r.right),
+                            Side(r.top, r.bottom), SDL_WINDOW_HIDDEN);
+}
+
+uint32_t CreateSurface(const SurfaceSpec& spec) {
+    if (!S().videoUp) return 0;
+    SDL_Window* window = MakeWindow(spec);
+    if (!window) return 0;
+    uint32_t id = SDL_GetWindowID(window);
+    if (id == 0 || S().surfaces.count(id)) {
+        SDL_DestroyWindow(window);
+        return 0;
+    }
+    Surface& surface = S().surfaces[id];
+    surface.window = window;
+    // An adopted window is already on screen.
+    surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+    return id;
+}
+
+void DestroySurface(uint32_t surface) {
+    auto it = S().surfaces.find(surface);
+    if (it == S().surfaces.end()) return;
+    SDL_DestroyWindow(it->second.window);
+    S().surfaces.erase(it);
+}
+
+void MoveSurface(uint32_t surface, const RECT& r) {
+    SDL_Window* window = WindowOf(surface);
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN)) return;
+    SDL_SetWindowPosition(window, r.left, r.top);
+    SDL_SetWindowSize(window, Side(r.left, r.right), Side(r.top, r.bottom));
+}
+
+} // namespace
+} // namespace sdl
+
+const Backend kSdlBackend = {
+    "sdl",
+    "SDL2 windows on the current display",
+    sdl::Init,
+    sdl::Shutdown,
+    sdl::ScreenSize,
+    sdl::CreateSurface,
+    sdl::DestroySurface,
+    sdl::MoveSurface,
+    sdl::ShowRects,
+    sdl::WaitEvent,
+    sdl::MessageBox,
+};
+
+bool UseDisplayBackend() {
+    if (!kSdlBackend.Init()) {
+        std::fprintf(stderr, "pyxle: no display to show windows on (%s); running headless\n",
+                     SDL_GetError());
+        return false;
+    }
+    SelectBackend(kSdlBackend);
+    return true;
+}
+
+} // namespace pyxle::platform

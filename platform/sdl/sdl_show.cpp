@@ -1,0 +1,105 @@
+// Showing 8-bit pixels: each given rectangle converted through the palette into the window
+// surface, and only those rectangles updated on screen.
+#include "platform/sdl/sdl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace pyxle::platform::sdl {
+namespace {
+
+// The packed pixels of the palette in the surface's format, rebuilt when either changes.
+void UpdateLookup(Surface& s, const SDL_PixelFormat* format, const PALETTEENTRY* palette) {
+    bool same = s.lookupFormat == format->format &&
+                std::memcmp(s.lookupPalette.data(), palette, sizeof(s.lookupPalette)) == 0;
+    if (same && format->format != SDL_PIXELFORMAT_INDEX8) return;
+    std::memcpy(s.lookupPalette.data(), palette, sizeof(s.lookupPalette));
+    s.lookupFormat = format->format;
+    for (int i = 0; i < 256; i++)
+        s.lookup[size_t(i)] =
+            SDL_MapRGB(format, palette[i].peRed, palette[i].peGreen, palette[i].peBlue);
+}
+
+template <typename Out>
+void ConvertRow(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
+    Out* o = reinterpret_cast<Out*>(out);
+    for (int32_t x = 0; x < n; x++) o[x] = Out(lookup[in[x]]);
+}
+
+void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
+    for (int32_t x = 0; x < n; x++, out += 3) {
+        uint32_t v = lookup[in[x]];
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+            out[0] = uint8_t(v);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v >> 16);
+        } else {
+            out[0] = uint8_t(v >> 16);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v);
+        }
+    }
+}
+
+void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, const SDL_Rect& r,
+             const uint32_t* lookup) {
+    int bytes = target->format->BytesPerPixel;
+    for (int32_t y = r.y; y < r.y + r.h; y++) {
+        const uint8_t* in = pixels + size_t(y) * size_t(pitch) + size_t(r.x);
+        uint8_t* out = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
+                       size_t(r.x) * size_t(bytes);
+        switch (bytes) {
+        case 4:
+            ConvertRow<uint32_t>(in, out, r.w, lookup);
+            break;
+        case 3:
+            ConvertRow24(in, out, r.w, lookup);
+            break;
+        case 2:
+            ConvertRow<uint16_t>(in, out, r.w, lookup);
+            break;
+        default:
+            ConvertRow<uint8_t>(in, out, r.w, lookup);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
+               int32_t height, const RECT* rects, int32_t count, const PALETTEENTRY* palette) {
+    auto it = S().surfaces.find(surface);
+    if (it == S().surfaces.end() || !pixels || !rects || !palette || count <= 0) return;
+    Surface& s = it->second;
+    if (!s.shown) {
+        SDL_ShowWindow(s.window);
+        s.shown = true;
+    }
+    // Asked for every time: SDL makes it anew after the window changed size.
+    SDL_Surface* target = SDL_GetWindowSurface(s.window);
+    if (!target || !target->pixels || target->format->BytesPerPixel < 1 ||
+        target->format->BytesPerPixel > 4)
+        return;
+    UpdateLookup(s, target->format, palette);
+
+    // Only what lies in both the pixels and the window surface.
+    int32_t right = std::min(width, target->w), bottom = std::min(height, target->h);
+    std::vector<SDL_Rect> clipped;
+    clipped.reserve(size_t(count));
+    for (int32_t i = 0; i < count; i++) {
+        const RECT& r = rects[i];
+        int32_t l = std::max(r.left, 0), t = std::max(r.top, 0);
+        int32_t rr = std::min(r.right, right), b = std::min(r.bottom, bottom);
+        if (rr > l && b > t) clipped.push_back(SDL_Rect{l, t, rr - l, b - t});
+    }
+    if (clipped.empty()) return;
+
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurfaceRects(s.window, clipped.data(), int(clipped.size()));
+}
+
+} // namespace pyxle::platform::sdl
