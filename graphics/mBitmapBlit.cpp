@@ -1,0 +1,291 @@
+// The blitters of mBitmap (plain, transparent, translated, both), image placement, rectangle
+// fills and presentation on a device context.
+#include "graphics/mBitmap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+// Where the machine has wider vectors, clones of the row loops use them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PYXLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PYXLE_VECTOR_CLONES
+#endif
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint64_t Words32 __attribute__((vector_size(32)));
+
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+
+// 0xFF in every byte of x that is 0, 0x00 in every other (exact, no borrow between bytes).
+inline uint64_t ZeroBytes(uint64_t x) {
+    uint64_t nonZero = ((x & ~kHigh) + ~kHigh) | x;
+    return ((~nonZero & kHigh) >> 7) * 0xFF;
+}
+
+// The eight bytes of w, each through map, in place.
+inline uint64_t Translate8(uint64_t w, const uint8_t* map) {
+    uint64_t r = 0;
+    for (int k = 0; k < 8; k++) r |= uint64_t(map[(w >> (8 * k)) & 0xFF]) << (8 * k);
+    return r;
+}
+
+// d = s wherever s is not the key; 32 source bytes are tested at once, so that runs of key
+// pixels cost no store and runs without key are stored whole.
+PYXLE_VECTOR_CLONES
+void TransparentRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
+    int32_t i = 0;
+    Bytes32 keys;
+    for (int k = 0; k < 32; k++) keys[k] = key;
+    for (; i + 32 <= n; i += 32) {
+        Bytes32 sv;
+        std::memcpy(&sv, s + i, 32);
+        Bytes32 isKey = (Bytes32)(sv == keys);
+        Words32 q = (Words32)isKey;
+        uint64_t any = q[0] | q[1] | q[2] | q[3];
+        if (any == 0) {
+            std::memcpy(d + i, &sv, 32);
+            continue;
+        }
+        uint64_t all = q[0] & q[1] & q[2] & q[3];
+        if (all == ~0ull) continue;
+        Bytes32 dv;
+        std::memcpy(&dv, d + i, 32);
+        dv = (dv & isKey) | (sv & ~isKey);
+        std::memcpy(d + i, &dv, 32);
+    }
+    uint64_t keyWord = key * kOnes;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = Load64(s + i);
+        uint64_t isKey = ZeroBytes(w ^ keyWord);
+        if (isKey == ~0ull) continue;
+        if (isKey != 0) w = (Load64(d + i) & isKey) | (w & ~isKey);
+        Store64(d + i, w);
+    }
+    for (; i < n; i++) {
+        if (s[i] != key) d[i] = s[i];
+    }
+}
+
+// d = map[s], eight pixels per load and store.
+void RemapRow(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* map) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) Store64(d + i, Translate8(Load64(s + i), map));
+    for (; i < n; i++) d[i] = map[s[i]];
+}
+
+// d = map[s] wherever s (untranslated) is not the key.
+void TransparentRemapRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, const uint8_t* map) {
+    uint64_t keyWord = key * kOnes;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = Load64(s + i);
+        uint64_t isKey = ZeroBytes(w ^ keyWord);
+        if (isKey == ~0ull) continue;
+        uint64_t t = Translate8(w, map);
+        if (isKey != 0) t = (Load64(d + i) & isKey) | (t & ~isKey);
+        Store64(d + i, t);
+    }
+    for (; i < n; i++) {
+        if (s[i] != key) d[i] = map[s[i]];
+    }
+}
+
+// Picture rows of one copy: row r of the source and of the target rectangle.
+struct Rows {
+    const uint8_t* source;
+    uint8_t* target;
+    ptrdiff_t sourceStep, targetStep;
+    int32_t width, height;
+};
+
+// The rows of a copy, or false when it must copy nothing: an empty rectangle, a target that
+// is the source, a bit count other than 8 on either side, or a rectangle that does not lie
+// inside the target or whose source does not lie inside the source.
+bool CopyRows(const BitmapInfo* from, const BitmapInfo* to, bool sameBitmap, const RECT* rect,
+              int32_t sourceX, int32_t sourceY, Rows* out) {
+    if (!rect || !to || sameBitmap || from->bitCount != 8 || to->bitCount != 8) return false;
+    int64_t w = int64_t(rect->right) - rect->left, h = int64_t(rect->bottom) - rect->top;
+    if (w <= 0 || h <= 0) return false;
+    if (rect->left < 0 || rect->top < 0 || rect->right > to->width || rect->bottom > to->height) {
+        return false;
+    }
+    if (sourceX < 0 || sourceY < 0 || sourceX + w > from->width || sourceY + h > from->height) {
+        return false;
+    }
+    out->sourceStep = from->rowStep;
+    out->targetStep = to->rowStep;
+    out->source = from->topRow + ptrdiff_t(sourceY) * from->rowStep + sourceX;
+    out->target = to->topRow + ptrdiff_t(rect->top) * to->rowStep + rect->left;
+    out->width = int32_t(w);
+    out->height = int32_t(h);
+    return true;
+}
+
+} // namespace
+
+void mBitmap::Copy(mBitmap* target, const RECT* rect, int32_t sourceX, int32_t sourceY) {
+    Rows rows;
+    if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
+        return;
+    }
+    for (int32_t r = 0; r < rows.height; r++) {
+        std::memcpy(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep,
+                    size_t(rows.width));
+    }
+}
+
+void mBitmap::CopyTransparent(mBitmap* target, const RECT* rect, int32_t sourceX, int32_t sourceY) {
+    Rows rows;
+    if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
+        return;
+    }
+    uint8_t key = uint8_t(info->transparentIndex);
+    for (int32_t r = 0; r < rows.height; r++) {
+        TransparentRow(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep,
+                       rows.width, key);
+    }
+}
+
+void mBitmap::CopyRemapped(mBitmap* target, const RECT* rect, int32_t sourceX, int32_t sourceY) {
+    Rows rows;
+    if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
+        return;
+    }
+    if (remapTarget != target || remapVersion != target->info->paletteVersion) {
+        BuildRemap(target);
+    }
+    if (!info->remapActive || !info->remapTable) {
+        Copy(target, rect, sourceX, sourceY);
+        return;
+    }
+    // A local copy of the table: stores to the target cannot alias it.
+    uint8_t map[256];
+    std::memcpy(map, info->remapTable, 256);
+    for (int32_t r = 0; r < rows.height; r++) {
+        RemapRow(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep, rows.width,
+                 map);
+    }
+}
+
+void mBitmap::CopyTransparentRemapped(mBitmap* target, const RECT* rect, int32_t sourceX,
+                                      int32_t sourceY) {
+    Rows rows;
+    if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
+        return;
+    }
+    if (remapTarget != target || remapVersion != target->info->paletteVersion) {
+        BuildRemap(target);
+    }
+    if (!info->remapActive || !info->remapTable) {
+        CopyTransparent(target, rect, sourceX, sourceY);
+        return;
+    }
+    uint8_t map[256];
+    std::memcpy(map, info->remapTable, 256);
+    uint8_t key = uint8_t(info->transparentIndex);
+    for (int32_t r = 0; r < rows.height; r++) {
+        TransparentRemapRow(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep,
+                            rows.width, key, map);
+    }
+}
+
+void mBitmap::CopyByMode(mBitmap* target, const RECT* rect, int32_t sourceX, int32_t sourceY) {
+    switch (info->flags) {
+    case 0:
+        Copy(target, rect, sourceX, sourceY);
+        break;
+    case kFlagTransparent:
+        CopyTransparent(target, rect, sourceX, sourceY);
+        break;
+    case kFlagRemap:
+        CopyRemapped(target, rect, sourceX, sourceY);
+        break;
+    case kFlagTransparent | kFlagRemap:
+        CopyTransparentRemapped(target, rect, sourceX, sourceY);
+        break;
+    default:
+        break;
+    }
+}
+
+void mBitmap::CopyPlaced(mBitmap* target, int32_t x, int32_t y, const RECT* clip) {
+    if (!target) return;
+    const BitmapInfo* to = target->info;
+    // The clip, kept inside the target, or the whole target; then the image's extent.
+    int64_t left = 0, top = 0, right = to->width, bottom = to->height;
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    left = std::max<int64_t>(left, x);
+    top = std::max<int64_t>(top, y);
+    right = std::min<int64_t>(right, int64_t(x) + info->width);
+    bottom = std::min<int64_t>(bottom, int64_t(y) + info->height);
+    if (top >= bottom || left >= right) return;
+    RECT rect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    CopyByMode(target, &rect, int32_t(left - x), int32_t(top - y));
+}
+
+void mBitmap::FillRects(uint8_t color, const RECT* rects, int32_t count) {
+    if (!rects || info->bitCount != 8) return;
+    for (int32_t i = 0; i < count; i++) {
+        const RECT& r = rects[i];
+        if (r.left < 0 || r.top < 0 || r.right > info->width || r.bottom > info->height) continue;
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        uint8_t* row = info->topRow + ptrdiff_t(r.top) * info->rowStep + r.left;
+        for (int32_t y = r.top; y < r.bottom; y++, row += info->rowStep) {
+            std::memset(row, color, size_t(r.right - r.left));
+        }
+    }
+}
+
+void mBitmap::Draw(HDC dc, const RECT* rect, int32_t sourceX, int32_t sourceY) {
+    if (!rect) return;
+    int64_t width = int64_t(rect->right) - rect->left, height = int64_t(rect->bottom) - rect->top;
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return;
+    int32_t w = int32_t(width), h = int32_t(height);
+    if (info->memoryDC) {
+        BitBlt(dc, rect->left, rect->top, w, h, info->memoryDC, sourceX, sourceY, SRCCOPY);
+        return;
+    }
+    if (!drawInfo) return;
+    // The header always gives the height as positive, which reads as bottom-up rows counted
+    // from the lower edge. Source rows are picture rows here, as for BitBlt: a bottom-up
+    // bitmap's rows are counted from its lower edge, and a top-down one is described as such.
+    if (!info->topDown) {
+        StretchDIBits(dc, rect->left, rect->top, w, h, sourceX, info->height - sourceY - h, w, h,
+                      info->bits, drawInfo, DIB_RGB_COLORS, SRCCOPY);
+        return;
+    }
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } topDown;
+    std::memset(&topDown, 0, sizeof topDown);
+    topDown.header = drawInfo->bmiHeader;
+    topDown.header.biSize = sizeof(BITMAPINFOHEADER);
+    topDown.header.biHeight = -info->height;
+    if (info->colors) {
+        uint32_t n = info->bitCount >= 1 && info->bitCount <= 8 ? 1u << info->bitCount : 0;
+        std::memcpy(topDown.colors, info->colors, n * sizeof(RGBQUAD));
+    }
+    StretchDIBits(dc, rect->left, rect->top, w, h, sourceX, sourceY, w, h, info->bits,
+                  reinterpret_cast<const BITMAPINFO*>(&topDown), DIB_RGB_COLORS, SRCCOPY);
+}
