@@ -1,0 +1,278 @@
+// The changed-rectangle pool: clipping and column alignment, merging, absorbing, splitting,
+// the pool limit, and a property test of the list and of what Compose and Present redraw.
+#include "platform/kernel.h"
+#include "tests/engine/DirectorTest.h"
+
+#include <random>
+
+namespace {
+
+class DirtyTest : public DirectorTest {
+protected:
+    // A stage whose changes recorded at construction are already presented.
+    mDirector* Clean(int32_t width, int32_t height, int32_t capacity = 50) {
+        mDirector* d = Stage(width, height, capacity);
+        d->Present();
+        return d;
+    }
+};
+
+TEST_F(DirtyTest, ConstructionRecordsTheWholeStage) {
+    mDirector* d = Stage(98, 30);
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 100, 30}}));
+    EXPECT_EQ(d->dirtyCapacity, 50);
+    EXPECT_EQ(d->dirtyRects[0].top, mDirector::kSentinel);
+}
+
+struct ClipCase {
+    RECT given;
+    std::vector<RECT> recorded;
+};
+
+TEST_F(DirtyTest, InvalidateClipsToTheStageAndAlignsColumns) {
+    const ClipCase cases[] = {
+        {{3, 0, 5, 10}, {{0, 0, 8, 10}}},
+        {{-5, -5, 2, 2}, {{0, 0, 4, 2}}},
+        {{200, 0, 300, 10}, {}},
+        {{0, 50, 10, 60}, {}},
+        {{10, 10, 10, 20}, {}},
+        {{10, 20, 20, 10}, {}},
+        {{95, 40, 120, 90}, {{92, 40, 100, 50}}},
+    };
+    for (const ClipCase& c : cases) {
+        Clean(100, 50);
+        director->Invalidate(&c.given, 1);
+        EXPECT_EQ(Records(), c.recorded) << c.given.left << "," << c.given.top;
+        director.reset();
+    }
+}
+
+TEST_F(DirtyTest, RightEdgeMayPassAnUnalignedWidthByUpToThreePixels) {
+    Clean(98, 20);
+    Invalidate(90, 0, 98, 5);
+    EXPECT_EQ(Records(), (std::vector<RECT>{{88, 0, 100, 5}}));
+}
+
+TEST_F(DirtyTest, InvalidateTakesAListOfRectangles) {
+    Clean(100, 50);
+    RECT both[2] = {{0, 0, 4, 4}, {40, 40, 44, 44}};
+    director->Invalidate(both, 2);
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 4, 4}, {40, 40, 44, 44}}));
+}
+
+struct MergeCase {
+    const char* name;
+    std::vector<RECT> added;
+    std::vector<RECT> recorded;
+};
+
+TEST_F(DirtyTest, MergesAbsorbsAndSplitsInOrder) {
+    const MergeCase cases[] = {
+        {"same columns, touching", {{0, 0, 8, 8}, {0, 8, 8, 16}}, {{0, 0, 8, 16}}},
+        {"same rows, touching", {{0, 0, 8, 8}, {8, 0, 16, 8}}, {{0, 0, 16, 8}}},
+        {"proper overlap splits",
+         {{0, 0, 16, 16}, {8, 8, 24, 24}},
+         {{0, 0, 16, 16}, {16, 8, 24, 16}, {8, 16, 24, 24}}},
+        {"new one contains two", {{0, 0, 4, 4}, {8, 8, 12, 12}, {0, 0, 16, 16}}, {{0, 0, 16, 16}}},
+        {"inside a record adds nothing", {{0, 0, 16, 16}, {4, 4, 8, 8}}, {{0, 0, 16, 16}}},
+        {"corner touch keeps both", {{0, 0, 8, 8}, {8, 8, 16, 16}}, {{0, 0, 8, 8}, {8, 8, 16, 16}}},
+        {"sorted by top then left",
+         {{40, 20, 44, 24}, {0, 20, 4, 24}, {20, 0, 24, 4}},
+         {{20, 0, 24, 4}, {0, 20, 4, 24}, {40, 20, 44, 24}}},
+        {"left piece joins the record it touches",
+         {{8, 4, 16, 12}, {0, 0, 12, 16}},
+         {{0, 0, 12, 4}, {0, 4, 16, 12}, {0, 12, 12, 16}}},
+    };
+    for (const MergeCase& c : cases) {
+        Clean(100, 50);
+        for (const RECT& r : c.added) director->Invalidate(&r, 1);
+        EXPECT_EQ(Records(), c.recorded) << c.name;
+        director.reset();
+    }
+}
+
+TEST_F(DirtyTest, FullPoolDropsEvenWhatWouldMerge) {
+    mDirector* d = Clean(100, 50, 2);
+    Invalidate(0, 0, 8, 8);
+    Invalidate(0, 8, 8, 16); // would merge with the first
+    Invalidate(40, 40, 48, 48);
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 8, 8}}));
+    EXPECT_EQ(d->dirtyCount, 2);
+    d->Present();
+    EXPECT_EQ(d->dirtyCount, 1);
+    Invalidate(40, 40, 48, 48);
+    EXPECT_EQ(Records(), (std::vector<RECT>{{40, 40, 48, 48}}));
+}
+
+TEST_F(DirtyTest, PresentEmptiesTheList) {
+    mDirector* d = Stage(100, 50);
+    Invalidate(0, 0, 8, 8);
+    d->Tick();
+    EXPECT_EQ(d->dirtyCount, 1);
+    EXPECT_EQ(d->dirtyRects[0].next, &d->dirtyRects[0]);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(DirtyTest, SetDirtyCapacityForgetsRecordedChanges) {
+    mDirector* d = Stage(100, 50);
+    d->SetDirtyCapacity(100);
+    EXPECT_EQ(d->dirtyCapacity, 100);
+    EXPECT_EQ(d->dirtyCount, 1);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(DirtyTest, WithoutAPoolNothingIsRecordedOrPresented) {
+    mDirector* d = Clean(100, 50);
+    Probe probe({0, 0, 10, 10}, 1, 77);
+    d->AddRenderer(&probe);
+    TestFailAllocation(1);
+    d->SetDirtyCapacity(100);
+    EXPECT_EQ(d->dirtyCapacity, 0);
+    EXPECT_EQ(d->dirtyCount, 0);
+    Invalidate(0, 0, 50, 50);
+    d->Tick();
+    EXPECT_EQ(Pixel(0, 0), 0); // the probe never reached the window
+    d->SetDirtyCapacity(0);
+    EXPECT_EQ(d->dirtyRects, nullptr);
+}
+
+// ---- Property: random Invalidate sequences
+
+struct Grid {
+    int32_t width, height;
+    std::vector<int> cells;
+    Grid(int32_t w, int32_t h) : width(w), height(h), cells(size_t(w) * h) {}
+    void Add(const RECT& r) {
+        for (int32_t y = r.top; y < r.bottom; y++) {
+            for (int32_t x = r.left; x < r.right; x++) cells[size_t(y) * width + x]++;
+        }
+    }
+};
+
+RECT RandomRect(std::mt19937& rng, int32_t width, int32_t height) {
+    std::uniform_int_distribution<int32_t> x(-20, width + 20), y(-20, height + 20);
+    std::uniform_int_distribution<int32_t> size(0, 40);
+    int32_t left = x(rng), top = y(rng);
+    return RECT{left, top, left + size(rng), top + size(rng)};
+}
+
+// Invariants of the list after `rects`, with the pool large enough never to run out.
+void CheckList(const std::vector<RECT>& records, const std::vector<RECT>& given, int32_t width,
+               int32_t height, uint32_t seed) {
+    const int32_t padded = width + 3;
+    Grid covered(padded, height), aligned(padded, height);
+    for (size_t i = 0; i < records.size(); i++) {
+        const RECT& r = records[i];
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= padded && r.bottom <= height &&
+                    r.left < r.right && r.top < r.bottom)
+            << "seed " << seed;
+        ASSERT_EQ(r.left % 4, 0) << "seed " << seed;
+        ASSERT_EQ(r.right % 4, 0) << "seed " << seed;
+        if (i > 0) {
+            const RECT& p = records[i - 1];
+            ASSERT_TRUE(p.top < r.top || (p.top == r.top && p.left < r.left)) << "seed " << seed;
+        }
+        covered.Add(r);
+    }
+    for (const RECT& g : given) {
+        RECT c{std::max(g.left, 0), std::max(g.top, 0), std::min(g.right, width),
+               std::min(g.bottom, height)};
+        if (c.left >= c.right || c.top >= c.bottom) continue;
+        aligned.Add(RECT{c.left & ~3, c.top, std::min((c.right + 3) & ~3, padded), c.bottom});
+    }
+    for (size_t i = 0; i < covered.cells.size(); i++) {
+        ASSERT_LE(covered.cells[i], 1) << "overlap, seed " << seed;
+        // Exactly the aligned invalidated pixels: all of them, and nothing else.
+        ASSERT_EQ(covered.cells[i], aligned.cells[i] > 0 ? 1 : 0) << "seed " << seed;
+    }
+}
+
+TEST_F(DirtyTest, RandomSequencesKeepTheListSound) {
+    const int32_t width = 101, height = 67;
+    for (uint32_t seed = 1; seed <= 300; seed++) {
+        std::mt19937 rng(seed);
+        mDirector* d = Clean(width, height, 5000);
+        std::vector<RECT> given(std::uniform_int_distribution<int>(1, 40)(rng));
+        for (RECT& r : given) {
+            r = RandomRect(rng, width, height);
+            d->Invalidate(&r, 1);
+        }
+        ASSERT_LT(d->dirtyCount, d->dirtyCapacity);
+        CheckList(Records(), given, width, height, seed);
+        if (HasFatalFailure()) return;
+        director.reset();
+    }
+}
+
+TEST_F(DirtyTest, ASmallPoolStillKeepsRecordsApartAndInside) {
+    const int32_t width = 64, height = 48;
+    for (uint32_t seed = 1; seed <= 100; seed++) {
+        std::mt19937 rng(seed);
+        mDirector* d = Clean(width, height, 6);
+        for (int i = 0; i < 30; i++) {
+            RECT r = RandomRect(rng, width, height);
+            d->Invalidate(&r, 1);
+        }
+        ASSERT_LE(d->dirtyCount, d->dirtyCapacity);
+        Grid covered(width, height);
+        for (const RECT& r : Records()) {
+            ASSERT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height);
+            covered.Add(r);
+        }
+        for (int c : covered.cells) ASSERT_LE(c, 1) << "seed " << seed;
+        director.reset();
+    }
+}
+
+// Compose and Present redraw and copy exactly the recorded pixels: the window equals a full
+// redraw there and still shows the previous picture everywhere else.
+TEST_F(DirtyTest, PresentCopiesExactlyTheRecordedPixels) {
+    const int32_t width = 90, height = 60;
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        std::mt19937 rng(seed);
+        mDirector* d = Stage(width, height, 5000);
+        d->SetPaletteEntries(Ramp().data(), 0, 256);
+        int generation = 0;
+        Probe low({5, 3, 70, 50}, 1), high({30, 20, 89, 59}, 2);
+        low.paint = [&](int32_t x, int32_t y) {
+            return uint8_t(10 + (x + 3 * y + generation) % 100);
+        };
+        high.paint = [&](int32_t x, int32_t y) {
+            return uint8_t(120 + (2 * x + y + 7 * generation) % 100);
+        };
+        d->AddRenderer(&low);
+        d->AddRenderer(&high);
+        d->Tick();
+        std::vector<uint8_t> before = Pixels();
+
+        generation = 1;
+        std::vector<RECT> given(std::uniform_int_distribution<int>(1, 25)(rng));
+        for (RECT& r : given) {
+            r = RandomRect(rng, width, height);
+            d->Invalidate(&r, 1);
+        }
+        ASSERT_LT(d->dirtyCount, d->dirtyCapacity);
+        Grid covered(width + 3, height);
+        for (const RECT& r : Records()) covered.Add(r);
+        d->Tick();
+        std::vector<uint8_t> partial = Pixels();
+
+        Invalidate(0, 0, width, height);
+        d->Tick();
+        std::vector<uint8_t> full = Pixels();
+        ASSERT_EQ(partial.size(), size_t(width) * height);
+        for (int32_t y = 0; y < height; y++) {
+            for (int32_t x = 0; x < width; x++) {
+                size_t i = size_t(y) * width + x;
+                bool redrawn = covered.cells[size_t(y) * (width + 3) + x] > 0;
+                ASSERT_EQ(partial[i], redrawn ? full[i] : before[i])
+                    << "seed " << seed << " at " << x << "," << y;
+            }
+        }
+        d->RemoveRenderer(&high);
+        d->RemoveRenderer(&low);
+        director.reset();
+    }
+}
+
+} // namespace
