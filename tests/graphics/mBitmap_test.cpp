@@ -25,9 +25,9 @@ bool TableIs(const mBitmap& b, const std::vector<RGBQUAD>& colors, uint32_t coun
     return b.info->colors && std::memcmp(b.info->colors, colors.data(), count * 4) == 0;
 }
 
-class StorageTest : public BitmapTest {};
+class BitmapStorageTest : public BitmapTest {};
 
-TEST_F(StorageTest, NewBitmapIsThePlaceholder) {
+TEST_F(BitmapStorageTest, NewBitmapIsThePlaceholder) {
     mBitmap b;
     ExpectPlaceholder(b);
     EXPECT_EQ(b.info->transparentIndex, 0u);
@@ -36,7 +36,7 @@ TEST_F(StorageTest, NewBitmapIsThePlaceholder) {
     EXPECT_EQ(TestLiveGlobalBlocks(), 0u);
 }
 
-TEST_F(StorageTest, CreateGeometry) {
+TEST_F(BitmapStorageTest, CreateGeometry) {
     struct Case {
         int32_t width, height, bitCount;
         int32_t stride, rowStep;
@@ -93,7 +93,7 @@ TEST_F(StorageTest, CreateGeometry) {
     EXPECT_EQ(TestLiveGlobalBlocks(), 0u);
 }
 
-TEST_F(StorageTest, PixelAddressingFollowsTheRowOrder) {
+TEST_F(BitmapStorageTest, PixelAddressingFollowsTheRowOrder) {
     for (int32_t height : {3, -3}) {
         mBitmap b(5, height, 8);
         b.info->topRow[2 * b.info->rowStep + 4] = 9; // pixel (4, 2): the bottom row
@@ -102,7 +102,7 @@ TEST_F(StorageTest, PixelAddressingFollowsTheRowOrder) {
     }
 }
 
-TEST_F(StorageTest, CreateSectionGeometry) {
+TEST_F(BitmapStorageTest, CreateSectionGeometry) {
     mBitmap b;
     ASSERT_EQ(b.CreateSection(640, -480, 0), 1);
     const BitmapInfo* i = b.info;
@@ -135,7 +135,7 @@ TEST_F(StorageTest, CreateSectionGeometry) {
     EXPECT_EQ(TestLiveGlobalBlocks(), 0u);
 }
 
-TEST_F(StorageTest, ColoursSurviveRecreation) {
+TEST_F(BitmapStorageTest, ColoursSurviveRecreation) {
     std::vector<RGBQUAD> own = OwnColors();
     std::vector<RGBQUAD> mixed = DefaultColors(); // 16 own entries, then the default
     std::memcpy(mixed.data(), own.data(), 16 * 4);
@@ -162,7 +162,7 @@ TEST_F(StorageTest, ColoursSurviveRecreation) {
     EXPECT_TRUE(TestMessageBoxes().empty());
 }
 
-TEST_F(StorageTest, RefusedSizes) {
+TEST_F(BitmapStorageTest, RefusedSizes) {
     struct Case {
         int32_t width, height, bitCount;
         bool section;
@@ -196,7 +196,7 @@ TEST_F(StorageTest, RefusedSizes) {
 
 // Every allocation of a creation fails in turn: each failure is reported and leaves the
 // placeholder owning nothing; after the last, creation succeeds.
-TEST_F(StorageTest, AllocationFailures) {
+TEST_F(BitmapStorageTest, AllocationFailures) {
     for (bool section : {false, true}) {
         for (int n = 1;; n++) {
             SCOPED_TRACE(testing::Message() << section << " " << n);
@@ -218,7 +218,7 @@ TEST_F(StorageTest, AllocationFailures) {
     EXPECT_EQ(TestLiveGlobalBlocks(), 0u);
 }
 
-TEST_F(StorageTest, ReleaseFreesEverythingAndKeepsTheCopySettings) {
+TEST_F(BitmapStorageTest, ReleaseFreesEverythingAndKeepsTheCopySettings) {
     mBitmap target(4, 4, 8);
     for (bool section : {false, true}) {
         SCOPED_TRACE(section);
@@ -240,7 +240,7 @@ TEST_F(StorageTest, ReleaseFreesEverythingAndKeepsTheCopySettings) {
     }
 }
 
-TEST_F(StorageTest, DestroyedWhileHeldWarnsOnce) {
+TEST_F(BitmapStorageTest, DestroyedWhileHeldWarnsOnce) {
     auto* b = new mBitmap(8, 8, 8);
     b->useCount = 2;
     delete b;
@@ -252,7 +252,7 @@ TEST_F(StorageTest, DestroyedWhileHeldWarnsOnce) {
     EXPECT_TRUE(TestMessageBoxes().empty());
 }
 
-TEST_F(StorageTest, SetColorsRanges) {
+TEST_F(BitmapStorageTest, SetColorsRanges) {
     std::vector<RGBQUAD> own = OwnColors();
     struct Case {
         int32_t bitCount, first, count;
@@ -286,7 +286,7 @@ TEST_F(StorageTest, SetColorsRanges) {
     ExpectPlaceholder(empty);
 }
 
-TEST_F(StorageTest, SetColorsReachesTheDibSection) {
+TEST_F(BitmapStorageTest, SetColorsReachesTheDibSection) {
     mBitmap b;
     ASSERT_EQ(b.CreateSection(8, 8, 0), 1);
     std::vector<RGBQUAD> own = OwnColors();
@@ -298,7 +298,7 @@ TEST_F(StorageTest, SetColorsReachesTheDibSection) {
     EXPECT_TRUE(SameColor(section[23], DefaultColors()[23]));
 }
 
-TEST_F(StorageTest, CopySettings) {
+TEST_F(BitmapStorageTest, CopySettings) {
     mBitmap b;
     b.SetTransparent(0x1FF);
     EXPECT_EQ(b.info->transparentIndex, 0x1FFu);
@@ -313,7 +313,7 @@ TEST_F(StorageTest, CopySettings) {
     EXPECT_EQ(b.info->transparentIndex, 0x1FFu);
 }
 
-TEST_F(StorageTest, SetTopDownFlipsTheMemoryNotThePicture) {
+TEST_F(BitmapStorageTest, SetTopDownFlipsTheMemoryNotThePicture) {
     for (int32_t height : {5, -5, 4, 1}) {
         SCOPED_TRACE(height);
         mBitmap b(6, height, 8);
