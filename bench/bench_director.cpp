@@ -1,0 +1,153 @@
+// One frame of the default scene on a 1920x1080 stage: eight renderers (one 200x200, seven
+// 100x100) each moved by 2 or 3 pixels, their old and new rectangles invalidated. Recording,
+// and composing plus presenting only those changes, against recomposing and presenting the
+// whole stage every frame.
+#include "bench/PeerRatio.h"
+#include "engine/mDirector.h"
+#include "engine/mRenderer.h"
+#include "platform/testing.h"
+#include "platform/user.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+
+// Copies rows of its own pattern into the stage, as a picture would.
+class Patterned : public mRenderer {
+public:
+    Patterned(int32_t x, int32_t y, int32_t size, int32_t dx, int32_t dy, uint8_t base)
+        : size_(size), dx_(dx), dy_(dy), pattern_(size_t(size) * size) {
+        bounds = RECT{x, y, x + size, y + size};
+        hitMask = 0;
+        for (size_t i = 0; i < pattern_.size(); i++) pattern_[i] = uint8_t(base + i % 64);
+    }
+
+    void Render(const RECT* rects, int32_t count) override {
+        BitmapInfo* info = stage->info;
+        for (int32_t i = 0; i < count; i++) {
+            const RECT& r = rects[i];
+            for (int32_t y = r.top; y < r.bottom; y++) {
+                const uint8_t* from =
+                    pattern_.data() + size_t(y - bounds.top) * size_ + (r.left - bounds.left);
+                std::memcpy(info->topRow + ptrdiff_t(y) * info->rowStep + r.left, from,
+                            size_t(r.right - r.left));
+            }
+        }
+    }
+
+    // Moves by its velocity, bouncing off the edges; invalidates the old and new rectangles.
+    void Move(bool invalidate) {
+        RECT old = bounds;
+        if (bounds.left + dx_ < 0 || bounds.right + dx_ > kWidth) dx_ = -dx_;
+        if (bounds.top + dy_ < 0 || bounds.bottom + dy_ > kHeight) dy_ = -dy_;
+        bounds = RECT{old.left + dx_, old.top + dy_, old.right + dx_, old.bottom + dy_};
+        if (invalidate) {
+            stage->Invalidate(&bounds, 1);
+            stage->Invalidate(&old, 1);
+        }
+    }
+
+private:
+    int32_t size_, dx_, dy_;
+    std::vector<uint8_t> pattern_;
+};
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+struct Scene {
+    HWND window = nullptr;
+    std::unique_ptr<mDirector> director;
+    std::vector<std::unique_ptr<Patterned>> sprites;
+
+    Scene() {
+        TestResetPlatform();
+        TestUseManualClock(1000);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "BenchStage";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "BenchStage", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                 nullptr, nullptr, nullptr, nullptr);
+        director = std::make_unique<mDirector>(window, 100);
+        const int32_t speeds[][2] = {{2, 3},  {3, -2}, {-2, 2},  {3, 3},
+                                     {-3, 2}, {2, -3}, {-2, -2}, {3, -3}};
+        for (int i = 0; i < 8; i++) {
+            int32_t size = i == 0 ? 200 : 100;
+            sprites.push_back(std::make_unique<Patterned>(150 + 210 * i, 100 + 110 * i, size,
+                                                          speeds[i][0], speeds[i][1],
+                                                          uint8_t(16 + 24 * i)));
+            director->AddRenderer(sprites.back().get());
+        }
+        director->Tick();
+    }
+    ~Scene() {
+        for (auto& s : sprites) director->RemoveRenderer(s.get());
+        director.reset();
+        DestroyWindow(window);
+        TestResetPlatform();
+    }
+    void Forget() {
+        director->dirtyRects[0].next = &director->dirtyRects[0];
+        director->dirtyCount = 1;
+    }
+};
+
+void Invalidate(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        for (auto& s : scene.sprites) s->Move(true);
+        benchmark::DoNotOptimize(scene.director->dirtyCount);
+        scene.Forget();
+    }
+}
+
+// Records and pixels of one frame's changes, as counters beside the time.
+void CountChanges(benchmark::State& state, const mDirector* d) {
+    double records = 0, pixels = 0;
+    const DirtyRect* sentinel = d->dirtyRects;
+    for (const DirtyRect* r = sentinel->next; r != sentinel; r = r->next) {
+        records++;
+        pixels += double(r->right - r->left) * (r->bottom - r->top);
+    }
+    state.counters["records"] = records;
+    state.counters["pixels"] = pixels;
+}
+
+void ChangedFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        for (auto& s : scene.sprites) s->Move(true);
+        scene.director->Compose();
+        scene.director->Present();
+    }
+    for (auto& s : scene.sprites) s->Move(true);
+    CountChanges(state, scene.director.get());
+}
+
+void WholeFrame(benchmark::State& state) {
+    Scene scene;
+    const RECT whole{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        for (auto& s : scene.sprites) s->Move(false);
+        scene.director->Invalidate(&whole, 1);
+        scene.director->Compose();
+        scene.director->Present();
+    }
+}
+
+int registered = [] {
+    benchmark::RegisterBenchmark("ours/Invalidate", Invalidate);
+    benchmark::RegisterBenchmark("ours/Frame", ChangedFrame);
+    benchmark::RegisterBenchmark("whole/Frame", WholeFrame);
+    return 0;
+}();
+
+} // namespace
+
+PYXLE_BENCHMARK_MAIN_WITH_RATIOS()
