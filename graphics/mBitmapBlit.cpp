@@ -14,6 +14,14 @@
 #define PYXLE_VECTOR_CLONES
 #endif
 
+// Translation by byte shuffles where the processor has AVX2, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PYXLE_AVX2_LOOKUP 1
+#else
+#define PYXLE_AVX2_LOOKUP 0
+#endif
+
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -37,11 +45,13 @@ inline uint64_t ZeroBytes(uint64_t x) {
     return ((~nonZero & kHigh) >> 7) * 0xFF;
 }
 
-// The eight bytes of w, each through map, in place.
+// The eight bytes of w, each through map, in place; two independent halves.
 inline uint64_t Translate8(uint64_t w, const uint8_t* map) {
-    uint64_t r = 0;
-    for (int k = 0; k < 8; k++) r |= uint64_t(map[(w >> (8 * k)) & 0xFF]) << (8 * k);
-    return r;
+    uint32_t lo = uint32_t(map[w & 0xFF]) | uint32_t(map[(w >> 8) & 0xFF]) << 8 |
+                  uint32_t(map[(w >> 16) & 0xFF]) << 16 | uint32_t(map[(w >> 24) & 0xFF]) << 24;
+    uint32_t hi = uint32_t(map[(w >> 32) & 0xFF]) | uint32_t(map[(w >> 40) & 0xFF]) << 8 |
+                  uint32_t(map[(w >> 48) & 0xFF]) << 16 | uint32_t(map[w >> 56]) << 24;
+    return uint64_t(hi) << 32 | lo;
 }
 
 // d = s wherever s is not the key; 32 source bytes are tested at once, so that runs of key
@@ -82,14 +92,15 @@ void TransparentRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
 }
 
 // d = map[s], eight pixels per load and store.
-void RemapRow(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* map) {
+void RemapRowWords(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* map) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) Store64(d + i, Translate8(Load64(s + i), map));
     for (; i < n; i++) d[i] = map[s[i]];
 }
 
 // d = map[s] wherever s (untranslated) is not the key.
-void TransparentRemapRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, const uint8_t* map) {
+void TransparentRemapRowWords(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key,
+                              const uint8_t* map) {
     uint64_t keyWord = key * kOnes;
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -103,6 +114,85 @@ void TransparentRemapRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, c
     for (; i < n; i++) {
         if (s[i] != key) d[i] = map[s[i]];
     }
+}
+
+#if PYXLE_AVX2_LOOKUP
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// 32 bytes through the 256-entry table: each of its 16 rows of 16 entries is looked up by the
+// low nibble with a byte shuffle, then bits 4 to 7, each moved to its byte's top bit where the
+// blend reads it, choose among the 16 answers pairwise.
+#define PYXLE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+PYXLE_AVX2_INLINE __m256i TableRow(const uint8_t* map, int j, __m256i low) {
+    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * j));
+    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row), low);
+}
+PYXLE_AVX2_INLINE __m256i Rows2(const uint8_t* map, int j, __m256i low, __m256i bit4) {
+    return _mm256_blendv_epi8(TableRow(map, 2 * j, low), TableRow(map, 2 * j + 1, low), bit4);
+}
+PYXLE_AVX2_INLINE __m256i Rows4(const uint8_t* map, int j, __m256i low, __m256i bit4,
+                                __m256i bit5) {
+    return _mm256_blendv_epi8(Rows2(map, 2 * j, low, bit4), Rows2(map, 2 * j + 1, low, bit4), bit5);
+}
+PYXLE_AVX2_INLINE __m256i Rows8(const uint8_t* map, int j, __m256i low, __m256i bit4, __m256i bit5,
+                                __m256i bit6) {
+    return _mm256_blendv_epi8(Rows4(map, 2 * j, low, bit4, bit5),
+                              Rows4(map, 2 * j + 1, low, bit4, bit5), bit6);
+}
+PYXLE_AVX2_INLINE __m256i Lookup32(__m256i v, const uint8_t* map) {
+    __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+    __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2),
+            bit6 = _mm256_slli_epi16(v, 1);
+    return _mm256_blendv_epi8(Rows8(map, 0, low, bit4, bit5, bit6),
+                              Rows8(map, 1, low, bit4, bit5, bit6), v);
+}
+
+__attribute__((target("avx2"))) void RemapRowAvx2(uint8_t* d, const uint8_t* s, int32_t n,
+                                                  const uint8_t* map) {
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Lookup32(v, map));
+    }
+    RemapRowWords(d + i, s + i, n - i, map);
+}
+
+__attribute__((target("avx2"))) void
+TransparentRemapRowAvx2(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, const uint8_t* map) {
+    __m256i keys = _mm256_set1_epi8(char(key));
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i isKey = _mm256_cmpeq_epi8(v, keys);
+        uint32_t keyBits = uint32_t(_mm256_movemask_epi8(isKey));
+        if (keyBits == 0xFFFFFFFFu) continue;
+        __m256i t = Lookup32(v, map);
+        auto* out = reinterpret_cast<__m256i*>(d + i);
+        if (keyBits != 0) t = _mm256_blendv_epi8(t, _mm256_loadu_si256(out), isKey);
+        _mm256_storeu_si256(out, t);
+    }
+    TransparentRemapRowWords(d + i, s + i, n - i, key, map);
+}
+#endif
+
+void RemapRow(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* map) {
+#if PYXLE_AVX2_LOOKUP
+    if (HasAvx2()) return RemapRowAvx2(d, s, n, map);
+#endif
+    RemapRowWords(d, s, n, map);
+}
+
+void TransparentRemapRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, const uint8_t* map) {
+#if PYXLE_AVX2_LOOKUP
+    if (HasAvx2()) return TransparentRemapRowAvx2(d, s, n, key, map);
+#endif
+    TransparentRemapRowWords(d, s, n, key, map);
 }
 
 // Picture rows of one copy: row r of the source and of the target rectangle.
