@@ -10,7 +10,7 @@ for group in "$@"; do
     case "$group" in
     build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev" ;;
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev" ;;
-    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev" ;;
+    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
