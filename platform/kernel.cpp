@@ -4,6 +4,7 @@
 #include "platform/detail/reset.h"
 #include "platform/testing.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,13 +74,19 @@ ResourceState& Resources() {
 }
 
 // The canonical spelling of an id or name: "#n" for ids (also for names that read "#n").
+std::string IdName(unsigned long id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%lu", id);
+    return text;
+}
+
 std::string Canonical(LPCSTR idOrName) {
-    if (IS_INTRESOURCE(idOrName)) return "#" + std::to_string(uintptr_t(idOrName));
+    if (IS_INTRESOURCE(idOrName)) return IdName(uintptr_t(idOrName));
     std::string s(idOrName);
     if (s.size() > 1 && s[0] == '#') {
         char* end = nullptr;
         unsigned long v = std::strtoul(s.c_str() + 1, &end, 10);
-        if (*end == '\0' && v <= 0xffff) return "#" + std::to_string(v);
+        if (*end == '\0' && v <= 0xffff) return IdName(v);
     }
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -204,7 +204,9 @@ public:
 // Keeps a damaged file as path.bad, or path.bad.N with the first N not taken.
 LONG KeepAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
-        std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        char suffix[16] = ".bad";
+        if (n) std::snprintf(suffix, sizeof suffix, ".bad.%d", n);
+        std::string aside = path + suffix;
         if (link(path.c_str(), aside.c_str()) == 0) return ERROR_SUCCESS;
         if (errno == ENOENT) return ERROR_SUCCESS; // gone already: nothing to keep
         if (errno == EEXIST) continue;
