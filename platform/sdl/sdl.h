@@ -26,9 +26,15 @@ struct Surface {
     uint32_t lookupFormat = SDL_PIXELFORMAT_UNKNOWN;
 };
 
+constexpr int kDisplayFdUnknown = -2;
+
 struct State {
     bool videoUp = false;
     std::map<uint32_t, Surface> surfaces;
+    // When SDL last looked at the display (performance counter); 0: look at the next chance,
+    // as after anything that spoke to the display and may have read input on the way.
+    uint64_t lastPump = 0;
+    int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
 };
 
 State& S();
@@ -40,10 +46,18 @@ SDL_Window* WindowOf(uint32_t surface);
 void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
                int32_t height, const RECT* rects, int32_t count, const PALETTEENTRY* palette);
 
-// Events (sdl_events.cpp) and keys (sdl_keys.cpp).
+// Events (sdl_events.cpp), waiting for them (sdl_wait.cpp) and keys (sdl_keys.cpp).
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs);
+// An event SDL holds or the display has sent, without waiting; the display is asked at most
+// once a millisecond, since each look costs a burst of system calls.
+bool TakeWaiting(SDL_Event* e);
+// Waits at most timeoutMs for an event; false when none came (or the wait ended without one).
+bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
 uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
+
+// True when `id` names a native window of the display that SDL can adopt (sdl_foreign.cpp).
+bool NativeWindowExists(uintptr_t id);
 
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 

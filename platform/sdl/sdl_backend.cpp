@@ -38,9 +38,8 @@ bool Init() {
 void Shutdown() {
     State& s = S();
     for (auto& [id, surface] : s.surfaces) SDL_DestroyWindow(surface.window);
-    s.surfaces.clear();
     if (s.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s.videoUp = false;
+    s = State{};
 }
 
 SDL_Rect PrimaryBounds() {
@@ -62,6 +61,7 @@ int Side(int32_t from, int32_t to) {
 SDL_Window* MakeWindow(const SurfaceSpec& spec) {
     if (spec.nativeParent) {
         // A foreign native window (an X11 window id): the surface draws inside it.
+        if (!NativeWindowExists(spec.nativeParent)) return nullptr;
         return SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.nativeParent));
     }
     std::string title = Utf8FromLatin1(spec.title);
@@ -80,6 +80,7 @@ SDL_Window* MakeWindow(const SurfaceSpec& spec) {
 
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     if (!S().videoUp) return 0;
+    S().lastPump = 0;
     SDL_Window* window = MakeWindow(spec);
     if (!window) return 0;
     uint32_t id = SDL_GetWindowID(window);
@@ -97,6 +98,7 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
 void DestroySurface(uint32_t surface) {
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end()) return;
+    S().lastPump = 0;
     SDL_DestroyWindow(it->second.window);
     S().surfaces.erase(it);
 }
@@ -104,6 +106,7 @@ void DestroySurface(uint32_t surface) {
 void MoveSurface(uint32_t surface, const RECT& r) {
     SDL_Window* window = WindowOf(surface);
     if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN)) return;
+    S().lastPump = 0;
     SDL_SetWindowPosition(window, r.left, r.top);
     SDL_SetWindowSize(window, Side(r.left, r.right), Side(r.top, r.bottom));
 }

@@ -92,15 +92,15 @@ bool WaitEvent(BackendEvent* event, uint32_t timeoutMs) {
     if (!event || !S().videoUp) return false;
     uint32_t start = SDL_GetTicks();
     SDL_Event e;
+    // Events that mean nothing here are passed over without giving up the rest of the wait.
     for (;;) {
-        // Events that mean nothing here are passed over without spending the wait on them.
-        while (SDL_PollEvent(&e))
-            if (ToBackendEvent(e, event)) return true;
         uint32_t spent = SDL_GetTicks() - start;
+        if (TakeWaiting(&e)) {
+            if (ToBackendEvent(e, event)) return true;
+            continue;
+        }
         if (spent >= timeoutMs) return false;
-        if (!SDL_WaitEventTimeout(&e, int(std::min<uint32_t>(timeoutMs - spent, INT32_MAX))))
-            return false;
-        if (ToBackendEvent(e, event)) return true;
+        if (WaitForEvent(&e, timeoutMs - spent) && ToBackendEvent(e, event)) return true;
     }
 }
 

@@ -76,6 +76,7 @@ int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uin
     data.numbuttons = kind.count;
     data.buttons = buttons;
     int answer = 0;
+    S().lastPump = 0;
     if (SDL_ShowMessageBox(&data, &answer) != 0) return 0;
     return answer < 0 ? kind.choices[kind.closeChoice].id : answer;
 }

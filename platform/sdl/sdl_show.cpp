@@ -73,6 +73,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end() || !pixels || !rects || !palette || count <= 0) return;
     Surface& s = it->second;
+    S().lastPump = 0;
     if (!s.shown) {
         SDL_ShowWindow(s.window);
         s.shown = true;

@@ -117,6 +117,13 @@ TEST_F(SdlBackendTest, AFullScreenPopupIsABorderlessWindowOfTheDisplay) {
     EXPECT_EQ(h, bounds.h);
 }
 
+TEST_F(SdlBackendTest, AForeignWindowThatCannotBeAdoptedMakesNoSurface) {
+    // The offscreen driver has no native windows; on X11 an id naming no window fails alike.
+    SurfaceSpec spec{RECT{0, 0, 10, 10}, "preview", false, 0x1234};
+    EXPECT_EQ(kSdlBackend.CreateSurface(spec), 0u);
+    EXPECT_TRUE(sdl::S().surfaces.empty());
+}
+
 TEST_F(SdlBackendTest, PixelsAreShownThroughThePaletteAndFollowItsChanges) {
     constexpr int32_t kW = 32, kH = 8;
     HWND hwnd = Make(WS_POPUP, 0, 0, kW, kH);

@@ -1,0 +1,58 @@
+// Waiting for input. On X11 a wait is a poll of the display connection, which costs far less
+// than SDL's own wait when it ends with nothing, as the idle rule's short waits mostly do.
+#include "platform/sdl/sdl.h"
+
+#include <algorithm>
+#include <poll.h>
+
+// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
+#include <SDL_syswm.h>
+
+namespace pyxle::platform::sdl {
+namespace {
+
+int DisplayFd() {
+    State& s = S();
+    if (s.displayFd != kDisplayFdUnknown) return s.displayFd;
+    if (s.surfaces.empty()) return -1; // asked again once there is a window to ask about
+    s.displayFd = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(s.surfaces.begin()->second.window, &info) &&
+        info.subsystem == SDL_SYSWM_X11)
+        s.displayFd = ConnectionNumber(info.info.x11.display);
+#endif
+    return s.displayFd;
+}
+
+} // namespace
+
+bool TakeWaiting(SDL_Event* e) {
+    State& s = S();
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (s.lastPump == 0 || now - s.lastPump >= SDL_GetPerformanceFrequency() / 1000) {
+        SDL_PumpEvents();
+        s.lastPump = now;
+    }
+    return SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs) {
+    int wait = int(std::min<uint32_t>(timeoutMs, INT32_MAX));
+    int fd = DisplayFd();
+    if (fd < 0) {
+        bool got = SDL_WaitEventTimeout(e, wait) != 0;
+        S().lastPump = SDL_GetPerformanceCounter();
+        return got;
+    }
+    // SDL has read everything the display sent (TakeWaiting looked just before, and nothing
+    // has spoken to the display since), so input now arrives on the connection. A signal
+    // ends the wait too, and the look that follows turns SIGTERM into a quit event.
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, wait) == 0) return false;
+    S().lastPump = 0;
+    return TakeWaiting(e);
+}
+
+} // namespace pyxle::platform::sdl
