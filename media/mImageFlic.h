@@ -57,7 +57,7 @@ private:
     void ClampDirty();
 
     // ---- Reading the stream, in mImageFlicChunks.cpp. Every read of a chunk's bytes goes
-    // through Take, which holds it to the valid data and to the chunk's stated end.
+    // through Take or CopyIn, which hold it to the valid data and to the chunk's stated end.
     int64_t Offset() const { return info->baseOffset + (info->cur - info->base); }
     bool Take(int32_t n) { return Offset() + n <= chunkEnd && Have(n); }
     uint8_t Byte() { return *info->cur++; }
@@ -66,6 +66,9 @@ private:
         info->cur += 2;
         return w;
     }
+    // Copies n bytes of the chunk to `destination`, through refills as needed; false when
+    // the chunk or the data ends first.
+    bool CopyIn(uint8_t* destination, int32_t n);
     // Moves forward to `offset` (never back), through refills; stops where the data ends.
     void SkipTo(int64_t offset);
     // The n pixels from column x of picture row `row`, or null when any lies outside the

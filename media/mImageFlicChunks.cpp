@@ -20,6 +20,19 @@ void mImageFlic::SkipTo(int64_t offset) {
     }
 }
 
+bool mImageFlic::CopyIn(uint8_t* destination, int32_t n) {
+    if (Offset() + n > chunkEnd) return false;
+    while (n > 0) {
+        if (!Have(1)) return false;
+        int32_t piece = int32_t(std::min<int64_t>(n, info->endRead - info->cur));
+        CopyBytes(destination, info->cur, piece);
+        info->cur += piece;
+        destination += piece;
+        n -= piece;
+    }
+    return true;
+}
+
 uint8_t* mImageFlic::Span(int32_t row, int32_t x, int32_t n) const {
     const BitmapInfo* b = frameBitmapInfo;
     int32_t width = std::min(imageInfo->imageWidth, b->width);
@@ -72,8 +85,8 @@ void mImageFlic::DecodeColors(int32_t shift) {
         entry += Byte();
         int32_t count = Byte();
         if (count == 0) count = 256;
-        if (entry + count > 256 || !Take(3 * count)) break;
-        for (int32_t k = 0; k < count; k++, entry++) {
+        if (entry + count > 256) break;
+        for (int32_t k = 0; k < count && Take(3); k++, entry++) {
             const uint8_t* c = info->cur;
             palette[entry] =
                 RGBQUAD{uint8_t(c[2] << shift), uint8_t(c[1] << shift), uint8_t(c[0] << shift), 0};
@@ -137,11 +150,11 @@ void mImageFlic::DecodeDeltaFlc() {
                 if (extent == 0) rowLeft = skip;
                 int32_t bytes = 2 * (t < 0 ? -t : t);
                 uint8_t* p = Span(row, x, bytes);
-                if (!p || !Take(t < 0 ? 2 : bytes)) return finishRow();
+                if (!p) return finishRow();
                 if (t >= 0) {
-                    CopyBytes(p, info->cur, bytes);
-                    info->cur += bytes;
+                    if (!CopyIn(p, bytes)) return finishRow();
                 } else {
+                    if (!Take(2)) return finishRow();
                     FillWords(p, Word(), -t);
                 }
                 x += bytes;
@@ -177,11 +190,11 @@ void mImageFlic::DecodeDeltaFli() {
             int32_t t = int8_t(Byte());
             int32_t bytes = t < 0 ? -t : t;
             uint8_t* p = Span(row, x, bytes);
-            if (!p || !Take(t > 0 ? bytes : 1)) return;
+            if (!p) return;
             if (t > 0) {
-                CopyBytes(p, info->cur, bytes);
-                info->cur += bytes;
+                if (!CopyIn(p, bytes)) return;
             } else {
+                if (!Take(1)) return;
                 FillBytes(p, Byte(), bytes);
             }
             x += bytes;
@@ -211,31 +224,24 @@ void mImageFlic::DecodeByteRun() {
             int32_t t = int8_t(Byte());
             int32_t bytes = t < 0 ? -t : t;
             uint8_t* p = Span(row, x, bytes);
-            if (!p || !Take(t >= 0 ? 1 : bytes)) return;
+            if (!p) return;
             if (t >= 0) {
-                FillBytes(p, Byte(), bytes);
-            } else {
-                CopyBytes(p, info->cur, bytes);
-                info->cur += bytes;
+                FillBytes(p, Byte(), bytes); // Take(2) above covered the value
+            } else if (!CopyIn(p, bytes)) {
+                return;
             }
             x += bytes;
         }
     }
 }
 
-// FLI_COPY: the rows as they are, in pieces that the stream's reserve can always carry.
+// FLI_COPY: the rows as they are.
 void mImageFlic::DecodeFliCopy() {
     ReportWarning(kClassImageFlic, kErrNotTested, "LITERAL");
     WholePictureDirty();
-    constexpr int32_t kPiece = 1024;
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
-        for (int32_t x = 0; x < width; x += kPiece) {
-            int32_t n = std::min(kPiece, width - x);
-            uint8_t* p = Span(row, x, n);
-            if (!p || !Take(n)) return;
-            CopyBytes(p, info->cur, n);
-            info->cur += n;
-        }
+        uint8_t* p = Span(row, 0, width);
+        if (!p || !CopyIn(p, width)) return;
     }
 }

@@ -1,0 +1,73 @@
+// Pictures, palettes and hand-made chunk bodies for FLIC fixtures written with tools/flc.
+#pragma once
+
+#include "tools/flc/FlcWriter.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace flicfix {
+
+// Colours that differ per seed; FLI palettes keep multiples of 4 (6 bits per component).
+inline flc::Palette MakePalette(int seed, bool sixBits) {
+    flc::Palette p;
+    uint8_t mask = sixBits ? 0xFC : 0xFF;
+    for (int i = 0; i < 256; i++)
+        p[i] = {uint8_t((i * 7 + seed * 13) & mask), uint8_t((i * 3 + seed * 5 + 1) & mask),
+                uint8_t((255 - i + seed) & mask)};
+    return p;
+}
+
+// Flat background, a noisy band and a block that moves with k: runs, literals, changed and
+// unchanged rows all occur from one frame to the next.
+inline std::vector<uint8_t> MakePixels(int width, int height, int k) {
+    std::vector<uint8_t> px(size_t(width) * height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            uint8_t v = uint8_t(10 + y / 3);
+            if (y % 5 == 2) v = uint8_t((x * 31 + y * 17 + (x * y) % 7) & 0xFF);
+            int bx = (k * 3) % (width > 1 ? width : 1), by = (k * 2) % (height > 1 ? height : 1);
+            if (x >= bx && x < bx + 5 && y >= by && y < by + 4) v = uint8_t(200 + k);
+            if (x == width - 1 && y % 3 == k % 3) v = uint8_t(100 + k); // the last column
+            px[size_t(y) * width + x] = v;
+        }
+    }
+    return px;
+}
+
+// n frames whose palette changes at frames 2 (a few entries) and 4 (many).
+inline std::vector<flc::Picture> MakeAnimation(int width, int height, int n, bool fli) {
+    std::vector<flc::Picture> frames;
+    flc::Palette palette = MakePalette(0, fli);
+    for (int k = 0; k < n; k++) {
+        if (k == 2)
+            for (int i : {3, 4, 5, 90, 255}) palette[i] = {uint8_t(4 * k), 8, 12};
+        if (k == 4) palette = MakePalette(4, fli);
+        frames.push_back({MakePixels(width, height, k), palette});
+    }
+    return frames;
+}
+
+// A chunk body written byte by byte.
+struct Body {
+    std::vector<uint8_t> bytes;
+    Body& u8(std::initializer_list<int> values) {
+        for (int v : values) bytes.push_back(uint8_t(v));
+        return *this;
+    }
+    Body& u16(std::initializer_list<int> values) {
+        for (int v : values) {
+            bytes.push_back(uint8_t(v));
+            bytes.push_back(uint8_t(v >> 8));
+        }
+        return *this;
+    }
+    Body& fill(size_t n, uint8_t v) {
+        bytes.insert(bytes.end(), n, v);
+        return *this;
+    }
+    operator std::vector<uint8_t>() const { return bytes; }
+};
+
+} // namespace flicfix
