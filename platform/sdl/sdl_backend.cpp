@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pyxle::platform {
 namespace sdl {
@@ -128,10 +129,29 @@ const Backend kSdlBackend = {
     sdl::MessageBox,
 };
 
+namespace {
+
+// SDL falls back to a driver that shows nothing where it finds no display; that counts as a
+// display only when asked for by name.
+bool ShowsNothing(const char* driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return invisible && !(asked && SDL_strcasecmp(asked, driver) == 0);
+}
+
+} // namespace
+
 bool UseDisplayBackend() {
+    const char* problem = nullptr;
     if (!kSdlBackend.Init()) {
+        problem = SDL_GetError();
+    } else if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || ShowsNothing(driver)) {
+        kSdlBackend.Shutdown();
+        problem = "no video driver with a screen";
+    }
+    if (problem) {
         std::fprintf(stderr, "pyxle: no display to show windows on (%s); running headless\n",
-                     SDL_GetError());
+                     problem);
         return false;
     }
     SelectBackend(kSdlBackend);

@@ -1,6 +1,7 @@
 // The SDL2 backend on SDL's offscreen video driver: windows, pixels through the palette,
 // events as messages. Skipped where SDL video cannot start.
 #include "platform/detail/window.h"
+#include "platform/display.h"
 #include "platform/sdl/sdl.h"
 #include "platform/user_internal.h"
 #include "tests/platform/UserTest.h"
@@ -115,6 +116,12 @@ TEST_F(SdlBackendTest, AFullScreenPopupIsABorderlessWindowOfTheDisplay) {
     EXPECT_EQ(y, bounds.y);
     EXPECT_EQ(w, bounds.w);
     EXPECT_EQ(h, bounds.h);
+}
+
+TEST_F(SdlBackendTest, ADriverThatShowsNothingIsADisplayOnlyWhenAskedForByName) {
+    SelectBackend(kHeadlessBackend);
+    EXPECT_TRUE(UseDisplayBackend()); // SDL_VIDEODRIVER names the offscreen driver
+    EXPECT_STREQ(CurrentBackend().name, "sdl");
 }
 
 TEST_F(SdlBackendTest, AForeignWindowThatCannotBeAdoptedMakesNoSurface) {
