@@ -40,11 +40,23 @@ struct Bitmap {
     }
 };
 
+enum class Slot : uint8_t { Static, Free, Taken, Reserved };
+
+// What a foreground realization saw and left: while all of it is unchanged, realizing the
+// same palette again changes nothing.
+struct RealizedState {
+    PALETTEENTRY system[256];
+    Slot slots[256];
+    HPALETTE owners[256];
+    std::vector<PALETTEENTRY> entries;
+};
+
 struct Palette {
     std::vector<PALETTEENTRY> entries;
     std::vector<uint8_t> map; // logical entry -> system index, valid while `realized`
     bool realized = false;
     int selections = 0; // DCs that hold it
+    std::unique_ptr<RealizedState> lastForeground;
 };
 
 struct Object {
@@ -65,8 +77,6 @@ struct Dc {
     bool background = false; // palette selected for background realization
     HGDIOBJ brush = nullptr;
 };
-
-enum class Slot : uint8_t { Static, Free, Taken, Reserved };
 
 struct State {
     bool started = false;

@@ -107,8 +107,29 @@ void Unown(State& s, int i) {
     }
 }
 
+bool SameAsLastForeground(const State& s, const Palette& p) {
+    const RealizedState* last = p.lastForeground.get();
+    return p.realized && last && last->entries.size() == p.entries.size() &&
+           std::memcmp(last->system, s.system, sizeof s.system) == 0 &&
+           std::memcmp(last->slots, s.slots, sizeof s.slots) == 0 &&
+           std::memcmp(last->owners, s.owners, sizeof s.owners) == 0 &&
+           std::memcmp(last->entries.data(), p.entries.data(),
+                       p.entries.size() * sizeof(PALETTEENTRY)) == 0;
+}
+
+void RememberForeground(const State& s, Palette& p) {
+    if (!p.lastForeground) p.lastForeground = std::make_unique<RealizedState>();
+    RealizedState& last = *p.lastForeground;
+    std::memcpy(last.system, s.system, sizeof s.system);
+    std::memcpy(last.slots, s.slots, sizeof s.slots);
+    std::memcpy(last.owners, s.owners, sizeof s.owners);
+    last.entries = p.entries;
+}
+
 UINT RealizeForeground(HPALETTE handle, Palette& p) {
     State& s = S();
+    // A stage realizes its palette at every presentation: nothing to do when nothing moved.
+    if (SameAsLastForeground(s, p)) return 0;
     PALETTEENTRY oldSystem[256];
     Slot oldSlots[256];
     HPALETTE oldOwners[256];
@@ -159,12 +180,14 @@ UINT RealizeForeground(HPALETTE handle, Palette& p) {
     }
     p.realized = true;
     if (std::memcmp(oldSystem, s.system, sizeof oldSystem) != 0) SystemPaletteChanged();
+    RememberForeground(s, p);
     return fresh;
 }
 
 // Every entry goes to the nearest colour already there; no slot changes hands.
 void RealizeByNearest(Palette& p, bool withFree) {
     const State& s = S();
+    p.lastForeground.reset(); // the map is no longer the foreground one
     p.map.assign(p.entries.size(), 0);
     for (size_t i = 0; i < p.entries.size(); i++) {
         const PALETTEENTRY& e = p.entries[i];

@@ -79,7 +79,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
     Put16(v, x >> 16);
 }
 void PutCode(std::vector<uint8_t>& v, const char* code) {
-    v.insert(v.end(), code, code + 4);
+    for (int i = 0; i < 4; i++) v.push_back(uint8_t(code[i]));
 }
 
 // Colour i of a palette file: (i, 255 - i, 99), with flags that must not reach the table.
