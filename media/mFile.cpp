@@ -8,17 +8,22 @@
 
 namespace {
 
-constexpr int32_t RoundUp4(int32_t n) { return n <= 0 ? 0 : int32_t((int64_t(n) + 3) & ~3LL); }
+constexpr int32_t RoundUp4(int32_t n) {
+    return n <= 0 ? 0 : int32_t((int64_t(n) + 3) & ~3LL);
+}
 
 // Keeps the buffer record that follows the name aligned for its pointers.
-constexpr int64_t NameRoom(size_t length) { return int64_t((length + 8) & ~size_t(7)); }
+constexpr int64_t NameRoom(size_t length) {
+    return int64_t((length + 8) & ~size_t(7));
+}
 
 const uint8_t kNoData[1] = {0};
 
 } // namespace
 
-mFile::mFile() : info(&fileInfo), fileInfo{}, block(nullptr), riffLevel(0), chunkEnds{},
-                 chunkEnd(0), chunkSize(0) {
+mFile::mFile()
+    : info(&fileInfo), fileInfo{}, block(nullptr), riffLevel(0), chunkEnds{}, chunkEnd(0),
+      chunkSize(0) {
     SetBufferSizes(kDefaultBufferSize, kDefaultReserveSize);
 }
 
@@ -45,7 +50,8 @@ int32_t mFile::OpenFile(const char* name, uint32_t flags) {
     }
     size_t length = std::strlen(name);
     int64_t room = NameRoom(length);
-    int64_t total = int64_t(info->bufferSize) + info->reserveSize + room + int64_t(sizeof(MMIOINFO));
+    int64_t total =
+        int64_t(info->bufferSize) + info->reserveSize + room + int64_t(sizeof(MMIOINFO));
     block = total <= INT32_MAX ? GlobalAlloc(GMEM_FIXED, SIZE_T(total)) : nullptr;
     if (!block) {
         ReportError(kClassFile, kErrOutOfMemory, name);
@@ -261,8 +267,10 @@ int32_t mFile::Seek(int32_t offset, int32_t whence) {
         return -1;
     }
     int64_t target = offset;
-    if (whence == 1) target += Offset(info->cur);
-    else if (whence == 2) target += info->size;
+    if (whence == 1)
+        target += Offset(info->cur);
+    else if (whence == 2)
+        target += info->size;
     bool outside = target < 0 || target > (info->inMemory ? memLength : INT32_MAX);
     if (outside) {
         ReportError(kClassFile, kErrFileSeek, info->name);

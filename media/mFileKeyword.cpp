@@ -9,9 +9,15 @@ namespace {
 constexpr int kLookAhead = 160;
 constexpr int kMaxRun = 80; // the longest comment, word or value that one step passes over
 
-bool IsLineEnd(int c) { return c == '\n' || c == '\r' || c == '\0'; }
-bool IsSpace(int c) { return c == ' ' || c == '\t' || IsLineEnd(c); }
-bool IsDelimiter(int c) { return c == '=' || IsSpace(c); }
+bool IsLineEnd(int c) {
+    return c == '\n' || c == '\r' || c == '\0';
+}
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || IsLineEnd(c);
+}
+bool IsDelimiter(int c) {
+    return c == '=' || IsSpace(c);
+}
 
 } // namespace
 

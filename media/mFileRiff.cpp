@@ -6,9 +6,13 @@
 namespace {
 
 // File offset just past a chunk whose header stands at `offset`: its size made even, plus 8.
-int64_t ChunkEnd(int64_t offset, uint32_t size) { return offset + ((int64_t(size) + 1) & ~1LL) + 8; }
+int64_t ChunkEnd(int64_t offset, uint32_t size) {
+    return offset + ((int64_t(size) + 1) & ~1LL) + 8;
+}
 
-uint32_t Clamp32(int64_t v) { return uint32_t(std::min<int64_t>(v, UINT32_MAX)); }
+uint32_t Clamp32(int64_t v) {
+    return uint32_t(std::min<int64_t>(v, UINT32_MAX));
+}
 
 } // namespace
 
@@ -70,4 +74,6 @@ int32_t mFile::Ascend() {
     return result;
 }
 
-int32_t mFile::SkipChunk() { return SeekTo(chunkEnd); }
+int32_t mFile::SkipChunk() {
+    return SeekTo(chunkEnd);
+}
