@@ -288,3 +288,17 @@ TEST_F(PaletteTest, SelectPaletteAnswersThePrevious) {
 }
 
 } // namespace
+
+// Realizing again is answered from what the last realization left, until something it saw
+// changes, such as the palette's own entries.
+TEST_F(PaletteTest, RealizingAgainSeesChangedEntries) {
+    HPALETTE palette = MakePalette({Entry(1, 2, 3, PC_NOCOLLAPSE), Entry(4, 5, 6, PC_NOCOLLAPSE)});
+    EXPECT_EQ(Realize(palette), 2u);
+    EXPECT_EQ(Realize(palette), 0u);
+    PALETTEENTRY changed = Entry(200, 100, 50, PC_NOCOLLAPSE);
+    ASSERT_EQ(SetPaletteEntries(palette, 1, 1, &changed), 1u);
+    EXPECT_EQ(Realize(palette), 1u);
+    bool found = false;
+    for (const PALETTEENTRY& e : System()) found = found || Same(e, changed);
+    EXPECT_TRUE(found);
+}
