@@ -1,13 +1,18 @@
 // One frame of the default scene on a 1920x1080 stage: eight renderers (one 200x200, seven
 // 100x100) each moved by 2 or 3 pixels, their old and new rectangles invalidated. Recording,
 // and composing plus presenting only those changes, against recomposing and presenting the
-// whole stage every frame.
+// whole stage every frame. The pair runs twice: on the headless backend, where presenting is
+// a copy into the window's pixels, and on the SDL backend (its offscreen driver), where the
+// presented rectangles are also converted through the palette into the window's surface.
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
 #include "engine/mRenderer.h"
+#include "platform/detail/backend.h"
+#include "platform/display.h"
 #include "platform/testing.h"
 #include "platform/user.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -65,7 +70,11 @@ struct Scene {
     std::unique_ptr<mDirector> director;
     std::vector<std::unique_ptr<Patterned>> sprites;
 
-    Scene() {
+    explicit Scene(bool display = false) : display(display) {
+        if (display) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            if (!pyxle::platform::UseDisplayBackend()) std::abort();
+        }
         TestResetPlatform();
         TestUseManualClock(1000);
         WNDCLASSA wc{};
@@ -91,7 +100,12 @@ struct Scene {
         director.reset();
         DestroyWindow(window);
         TestResetPlatform();
+        if (display) {
+            pyxle::platform::CurrentBackend().Shutdown();
+            pyxle::platform::SelectBackend(pyxle::platform::kHeadlessBackend);
+        }
     }
+    bool display;
     void Forget() {
         director->dirtyRects[0].next = &director->dirtyRects[0];
         director->dirtyCount = 1;
@@ -119,8 +133,8 @@ void CountChanges(benchmark::State& state, const mDirector* d) {
     state.counters["pixels"] = pixels;
 }
 
-void ChangedFrame(benchmark::State& state) {
-    Scene scene;
+void ChangedFrame(benchmark::State& state, bool display) {
+    Scene scene(display);
     for (auto _ : state) {
         for (auto& s : scene.sprites) s->Move(true);
         scene.director->Compose();
@@ -130,8 +144,8 @@ void ChangedFrame(benchmark::State& state) {
     CountChanges(state, scene.director.get());
 }
 
-void WholeFrame(benchmark::State& state) {
-    Scene scene;
+void WholeFrame(benchmark::State& state, bool display) {
+    Scene scene(display);
     const RECT whole{0, 0, kWidth, kHeight};
     for (auto _ : state) {
         for (auto& s : scene.sprites) s->Move(false);
@@ -143,8 +157,10 @@ void WholeFrame(benchmark::State& state) {
 
 int registered = [] {
     benchmark::RegisterBenchmark("ours/Invalidate", Invalidate);
-    benchmark::RegisterBenchmark("ours/Frame", ChangedFrame);
-    benchmark::RegisterBenchmark("whole/Frame", WholeFrame);
+    benchmark::RegisterBenchmark("ours/Frame", ChangedFrame, false);
+    benchmark::RegisterBenchmark("whole/Frame", WholeFrame, false);
+    benchmark::RegisterBenchmark("ours/FrameShownBySdl", ChangedFrame, true);
+    benchmark::RegisterBenchmark("whole/FrameShownBySdl", WholeFrame, true);
     return 0;
 }();
 
