@@ -222,7 +222,10 @@ TEST_F(FlicTest, SeekFrameDecodesForwardOrStartsAgain) {
     EXPECT_EQ(image->SeekFrame(2, 0), 0); // backwards: frames 0 and 1 from the start
     EXPECT_EQ(image->decodedFrame, 1);
     EXPECT_TRUE(shows(1));
-    EXPECT_EQ(image->Draw(0, 0, nullptr), 2);
+    EXPECT_EQ(image->frameInfo->current, 2);
+    EXPECT_EQ(image->SeekFrame(2, 0), 2); // the next frame, while current is already on it
+    EXPECT_EQ(image->decodedFrame, 2);
+    EXPECT_EQ(image->frameInfo->current, 2);
     EXPECT_TRUE(shows(2));
 
     EXPECT_EQ(image->SeekFrame(12, 0), 2); // beyond the frames: nothing changes
@@ -255,6 +258,24 @@ TEST_F(FlicTest, FliLoopsThroughItsRingFrameToo) {
         ASSERT_EQ(image->SeekFrame(0, 0), 0);
         ASSERT_EQ(FramePixels(*image), frames[0].pixels);
     }
+}
+
+TEST_F(FlicTest, WithoutARingFrameTheLoopStartsAgain) {
+    std::vector<Picture> frames = CounterFrames(3);
+    std::vector<uint8_t> bytes = flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames);
+    size_t ring = 128;
+    for (int k = 0; k < 3; k++) ring += GetU32(bytes.data() + ring);
+    bytes.resize(ring);
+    auto image = Opened(bytes);
+    image->SeekFrame(1, 0);
+    image->SeekFrame(2, 0);
+    EXPECT_EQ(image->SeekFrame(0, 0), 0);
+    EXPECT_EQ(TakeReports(), Reports{"mImageFlic|Bad frame header"});
+    EXPECT_EQ(image->Draw(0, 0, nullptr), 0);
+    EXPECT_EQ(FramePixels(*image), frames[0].pixels);
+    EXPECT_EQ(image->SeekFrame(1, 0), 1);
+    EXPECT_EQ(FramePixels(*image), frames[1].pixels);
+    EXPECT_EQ(TakeReports(), Reports{});
 }
 
 TEST_F(FlicTest, OneFramePictureWithAnEmptyRingFrame) {
@@ -490,6 +511,9 @@ TEST_F(FlicTest, TransparentColourIsTheFirstFramesTopLeftPixel) {
         image->OpenMemory(data.data(), int32_t(data.size()));
         ASSERT_EQ(image->Open(), 1);
         EXPECT_EQ(image->frameInfo->transparentIndex, 77u);
+        EXPECT_EQ(FramePixels(*image), frames[0].pixels); // decoded afresh
+        EXPECT_EQ(image->SeekFrame(1, 0), 1);
+        EXPECT_EQ(FramePixels(*image), frames[1].pixels);
     }
 }
 
