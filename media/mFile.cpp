@@ -161,7 +161,9 @@ uint8_t* mFile::Refill(uint8_t* keepFrom) {
     if (info->inMemory) return RefillMemory(keepFrom);
 
     int32_t off = int32_t(Offset(info->endRead)); // where the file stands
-    int64_t n = TailLength(keepFrom, info->bufEnd);
+    // Only valid bytes are kept: past endRead a short last buffer holds stale bytes, which
+    // would otherwise pass for data and move every offset back.
+    int64_t n = TailLength(keepFrom, info->endRead);
     info->base = info->bufStart;
     info->baseOffset = off;
     KeepTail(keepFrom, n, off);

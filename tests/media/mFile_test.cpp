@@ -46,6 +46,25 @@ TEST_F(FileTest, EnsureCarriesTheUnreadTailInFrontOfTheNewData) {
     f.Close();
 }
 
+TEST_F(FileTest, EnsureNearTheEndKeepsOnlyTheValidBytes) {
+    // The second buffer is short by 2 bytes: what lies past its valid bytes is stale.
+    std::string path = dir.Write("a.bin", CountingBytes(8192 + 8190));
+    mFile f;
+    ASSERT_EQ(f.OpenFile(path.c_str(), 0), 1);
+    f.Ensure(1);
+    f.info->cur = f.info->bufEnd;
+    f.Ensure(1);
+    ASSERT_EQ(f.info->bufEnd - f.info->endRead, 2);
+    f.info->cur = f.info->endRead - 2; // offset 16380, two bytes before the end
+    f.Ensure(16);
+    EXPECT_EQ(OffsetOf(f, f.info->cur), 16380);
+    EXPECT_EQ(f.info->position, 16380);
+    ASSERT_EQ(f.info->endRead - f.info->cur, 2);
+    EXPECT_EQ(f.info->cur[0], uint8_t(16380));
+    EXPECT_EQ(f.info->cur[1], uint8_t(16381));
+    f.Close();
+}
+
 TEST_F(FileTest, TailLongerThanTheReserveIsDroppedWithAReport) {
     std::string path = dir.Write("a.bin", CountingBytes(20000));
     mFile f;
