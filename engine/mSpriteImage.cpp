@@ -1,0 +1,181 @@
+#include "engine/mSpriteImage.h"
+#include "engine/mDirector.h"
+#include "media/mImage.h"
+
+mSpriteImage::mSpriteImage() : image(nullptr), useHotspot(1) {
+    flags |= kLoop;
+}
+
+mSpriteImage::~mSpriteImage() {
+    // Leaving here rather than in mRenderer's destructor runs this class's OnDetach, which
+    // lets go of the stage as the image's target while the image is still held.
+    if (stage) stage->RemoveRenderer(this);
+    ReleaseImage();
+}
+
+bool mSpriteImage::SharedOnStage() const {
+    if (!stage || !image || !stage->renderers) return false;
+    mRenderer* head = stage->renderers;
+    mRenderer* r = head;
+    do {
+        if (r != this) {
+            auto* sprite = dynamic_cast<mSpriteImage*>(r);
+            if (sprite && sprite->image == image) return true;
+        }
+        r = r->next;
+    } while (r && r != head);
+    return false;
+}
+
+void mSpriteImage::ReleaseImage() {
+    mImageBitmap* held = image;
+    if (!held) return;
+    // An image that stays alive with other holders must not keep a stage it no longer
+    // draws on as its target.
+    if (stage && !SharedOnStage()) held->SetTarget(nullptr);
+    image = nullptr;
+    if (--held->useCount == 0) delete held;
+}
+
+void mSpriteImage::SetImage(mImageBitmap* newImage) {
+    // Held before the old one goes, so that setting the image already held keeps it alive.
+    if (newImage) newImage->useCount++;
+    ReleaseImage();
+    image = newImage;
+    if (!image) return;
+    image->Open();
+    image->SetAutoAdvance(0);
+    interval = ScaleInterval(uint32_t(image->frameInfo->delayMs), speed);
+    if (stage) image->SetTarget(stage);
+}
+
+void mSpriteImage::CopyFrom(const mSpriteImage* other) {
+    if (!other || other == this) return;
+    mSprite::CopyFrom(other);
+    useHotspot = other->useHotspot;
+    SetImage(other->image);
+}
+
+RECT mSpriteImage::Placement() const {
+    const FrameInfo* f = image->frameInfo;
+    int32_t left = x - anchorX, top = y - anchorY;
+    if (useHotspot) {
+        left -= f->originX;
+        top -= f->originY;
+    }
+    return RECT{left, top, left + f->width, top + f->height};
+}
+
+void mSpriteImage::HandOverPalette() {
+    const FrameInfo* f = image->frameInfo;
+    if (stage && f->paletteChanged && !f->remap && f->palette)
+        stage->SetPaletteEntries(f->palette, 0, 256);
+}
+
+void mSpriteImage::OnAttach() {
+    if (!image) return;
+    image->SetTarget(stage);
+    image->Open();
+    interval = ScaleInterval(uint32_t(image->frameInfo->delayMs), speed);
+    HandOverPalette();
+    if (!(flags & kPaused)) Play(0);
+}
+
+void mSpriteImage::OnDetach() {
+    if (!image) return;
+    if (!SharedOnStage()) image->SetTarget(nullptr);
+    image->Stop();
+}
+
+void mSpriteImage::OnPaletteChange() {
+    if (image) image->MatchPalette();
+}
+
+void mSpriteImage::Render(const RECT* rects, int32_t count) {
+    if ((flags & kHidden) || !image) return;
+    if (image->frameInfo->current != frame) image->SeekFrame(frame, 0);
+    RECT placed = Placement();
+    for (int32_t i = 0; i < count; i++) image->Draw(placed.left, placed.top, &rects[i]);
+}
+
+void mSpriteImage::InvalidateChanged(const RECT& placed) {
+    const FrameInfo* f = image->frameInfo;
+    RECT changed{placed.left + f->dirtyLeft, placed.top + f->dirtyTop, placed.left + f->dirtyRight,
+                 placed.top + f->dirtyBottom};
+    stage->Invalidate(&changed, 1);
+}
+
+void mSpriteImage::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
+    x = newX;
+    y = newY;
+    if (newDepth > 0 && newDepth != depth) {
+        depth = newDepth;
+        if (stage) stage->ResortRenderer(this);
+    }
+    if (!image) return;
+    RECT placed = Placement();
+    if (!(flags & kHidden) && stage) {
+        if (placed.left == bounds.left && placed.top == bounds.top &&
+            placed.right == bounds.right && placed.bottom == bounds.bottom) {
+            InvalidateChanged(placed);
+        } else {
+            stage->Invalidate(&placed, 1);
+            stage->Invalidate(&bounds, 1);
+        }
+    }
+    bounds = placed;
+    hitRect = placed;
+}
+
+void mSpriteImage::OnTimer(uint32_t overrun) {
+    if ((flags & kPaused) || !image) return;
+    for (;;) {
+        interval = 0;
+        frame += 1;
+        int32_t frames = image->imageInfo->frames;
+        if (uint32_t(frame) >= uint32_t(frames)) {
+            if (!(flags & kLoop)) {
+                // Stopped on the last frame; an interval of 0 turns the timer off.
+                frame = frames > 0 ? frames - 1 : 0;
+                image->SeekFrame(frame, 0);
+                break;
+            }
+            frame = 0;
+        }
+        image->SeekFrame(frame, 0);
+        interval = uint32_t(image->frameInfo->delayMs);
+        if (speed != 100) interval = ScaleInterval(interval, speed);
+
+        flags &= ~kStepAgain;
+        if ((flags & kCatchUp) && interval != 0) {
+            if (overrun >= interval) {
+                overrun -= interval;
+                flags |= kStepAgain;
+            } else {
+                interval -= overrun;
+            }
+        }
+        if (!(flags & kStepAgain)) break;
+        // Only the last frame's change reaches the stage through SetPosition; the skipped
+        // frames' changes are recorded as they are decoded, or their areas would stay stale.
+        if (!(flags & kHidden) && stage) InvalidateChanged(Placement());
+    }
+    SetPosition(x, y, depth);
+    HandOverPalette();
+}
+
+void mSpriteImage::Play(int32_t start) {
+    flags &= ~kPaused;
+    pc = start;
+    if (image) image->Play(0, 0);
+}
+
+void mSpriteImage::Pause() {
+    flags |= kPaused;
+    if (image) image->Pause();
+}
+
+void mSpriteImage::Resume() {
+    flags &= ~kPaused;
+    if (image) image->Play(0, 1);
+}
