@@ -123,12 +123,14 @@ void Invalidate(benchmark::State& state) {
 
 // Records and pixels of one frame's changes, as counters beside the time.
 void CountChanges(benchmark::State& state, const mDirector* d) {
-    double records = 0, pixels = 0;
+    double records = 0, pixels = 0, rows = 0;
     const DirtyRect* sentinel = d->dirtyRects;
     for (const DirtyRect* r = sentinel->next; r != sentinel; r = r->next) {
         records++;
         pixels += double(r->right - r->left) * (r->bottom - r->top);
+        rows += r->bottom - r->top;
     }
+    state.counters["rows"] = rows;
     state.counters["records"] = records;
     state.counters["pixels"] = pixels;
 }
