@@ -14,17 +14,17 @@
 void TestResetPlatform();
 
 // ---- Clock (GetTickCount, timeGetTime)
-void TestUseManualClock(uint32_t start);   // the clock stands at `start` until moved
+void TestUseManualClock(uint32_t start); // the clock stands at `start` until moved
 void TestUseRealClock();
 void TestSetClock(uint32_t now);
 void TestAdvanceClock(uint32_t ms);        // wraps at 2^32
 void TestSetClockStepPerPeek(uint32_t ms); // every PeekMessageA moves the manual clock on
 
 // ---- Input, delivered through the backend as a display would deliver it
-void TestInjectKey(HWND hwnd, uint32_t virtualKey);                 // key down, then key up
-void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);          // client coordinates
-void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button);  // 0 left, 1 right, 2 middle
-void TestInjectQuit();                                              // as SIGTERM would
+void TestInjectKey(HWND hwnd, uint32_t virtualKey);                // key down, then key up
+void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
+void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
+void TestInjectQuit();                                             // as SIGTERM would
 
 // ---- Message boxes: recorded instead of shown
 struct RecordedMessageBox {
@@ -43,6 +43,8 @@ void TestFailAllocation(int n); // the n-th GlobalAlloc from now fails (1: the n
 
 // ---- Display
 void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default
+// A foreign native window of that size, which windows can be made to draw inside.
+void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height);
 void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start
 void TestSetDisplayNoPalette(bool noPalette); // a display that is no palette device
 // A top-level or child window's client pixels as indexes into the system palette.

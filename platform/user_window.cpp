@@ -1,4 +1,5 @@
 // Windows: creation, destruction, visibility, enabling, relations.
+#include "platform/detail/native_window.h"
 #include "platform/kernel.h"
 #include "platform/user_internal.h"
 
@@ -56,22 +57,11 @@ bool CoversScreen(DWORD style, const RECT& r) {
            r.bottom >= height;
 }
 
-} // namespace
-
-void FreeAllWindowsQuietly() {
-    for (auto& [key, w] : S().windows)
-        if (w->surface) B().DestroySurface(w->surface);
-    S().windows.clear();
-}
-
-} // namespace pyxle::platform::user
-
-using namespace pyxle::platform;
-using namespace pyxle::platform::user;
-
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param) {
+// Both ways of making a window: `nativeParent` 0 for one of our own windows (top-level or
+// child), else a top-level window drawn inside that native window and sized to it.
+HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+            uintptr_t nativeParent) {
     WindowClass* cls = FindClass(className);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -111,7 +101,18 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w.rect = rect;
     if (windowName && !IS_INTRESOURCE(windowName)) w.text = windowName;
     w.extra.assign(size_t(cls->info.cbWndExtra), 0);
-    if (!child) {
+    if (nativeParent) {
+        SurfaceSpec spec{w.rect, w.text.c_str(), false, nativeParent};
+        w.surface = B().CreateSurface(spec);
+        if (!w.surface) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        int32_t nativeWidth = 0, nativeHeight = 0;
+        B().SurfaceSize(w.surface, &nativeWidth, &nativeHeight);
+        w.rect = rect = PlacedRect(0, 0, nativeWidth, nativeHeight);
+        ResizePixels(w);
+    } else if (!child) {
         ResizePixels(w);
         SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0};
         w.surface = B().CreateSurface(spec);
@@ -141,6 +142,38 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!Find(hwnd)) return nullptr; // destroyed by its own WM_CREATE
     if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return Find(hwnd) ? hwnd : nullptr;
+}
+
+} // namespace
+
+void FreeAllWindowsQuietly() {
+    for (auto& [key, w] : S().windows)
+        if (w->surface) B().DestroySurface(w->surface);
+    S().windows.clear();
+}
+
+} // namespace pyxle::platform::user
+
+using namespace pyxle::platform;
+using namespace pyxle::platform::user;
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+    return Create(exStyle, className, windowName, style, x, y, width, height, parent, menu,
+                  instance, param, 0);
+}
+
+HWND pyxle::platform::CreateWindowInNative(uintptr_t nativeParent, DWORD exStyle, LPCSTR className,
+                                           LPCSTR windowName, DWORD style, HINSTANCE instance,
+                                           LPVOID param) {
+    if (!nativeParent) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    style &= ~DWORD(WS_CHILD);
+    return Create(exStyle, className, windowName, style, 0, 0, 0, 0, nullptr, nullptr, instance,
+                  param, nativeParent);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

@@ -33,10 +33,11 @@ struct BackendEvent {
 
 // What a top-level surface is to be: its place on the screen and its title.
 struct SurfaceSpec {
-    RECT screenRect;       // client area in screen pixels
-    const char* title;     // may be null
-    bool coverScreen;      // borderless, covering the primary display
-    uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none
+    RECT screenRect;        // client area in screen pixels
+    const char* title;      // may be null
+    bool coverScreen;       // borderless, covering the primary display
+    uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none. A surface
+                            // cannot be made inside an id that names no window.
 };
 
 struct Backend {
@@ -50,6 +51,9 @@ struct Backend {
     uint32_t (*CreateSurface)(const SurfaceSpec& spec);
     void (*DestroySurface)(uint32_t surface);
     void (*MoveSurface)(uint32_t surface, const RECT& screenRect);
+    // The size of a surface's client area as the display has it: for a surface inside a
+    // foreign native window, that window's size.
+    void (*SurfaceSize)(uint32_t surface, int32_t* width, int32_t* height);
     // Shows the given rectangles of an 8-bit surface (indexes into `palette`, 256 entries).
     void (*ShowRects)(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
                       int32_t height, const RECT* rects, int32_t count,
@@ -57,8 +61,7 @@ struct Backend {
     // Takes the next event, waiting at most timeoutMs for one; false when there is none.
     bool (*WaitEvent)(BackendEvent* event, uint32_t timeoutMs);
     // A modal message box owned by `ownerSurface` (0 for none); answers IDOK and the like.
-    int (*MessageBox)(uint32_t ownerSurface, const char* text, const char* caption,
-                      uint32_t type);
+    int (*MessageBox)(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 };
 
 extern const Backend kHeadlessBackend;

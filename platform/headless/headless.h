@@ -24,6 +24,7 @@ struct State {
     int32_t screenHeight = 1080;
     std::map<uint32_t, Surface> surfaces;
     uint32_t nextSurface = 1;
+    std::map<uintptr_t, RECT> nativeWindows; // foreign windows a test said exist, by id
     std::deque<BackendEvent> events;
     std::vector<RecordedMessageBox> boxes;
     int answer = 1; // IDOK

@@ -28,9 +28,15 @@ void ScreenSize(int32_t* width, int32_t* height) {
 
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     State& s = S();
+    RECT rect = spec.screenRect;
+    if (spec.nativeParent) {
+        auto native = s.nativeWindows.find(spec.nativeParent);
+        if (native == s.nativeWindows.end()) return 0;
+        rect = native->second;
+    }
     uint32_t id = s.nextSurface++;
     if (s.nextSurface == 0) s.nextSurface = 1;
-    s.surfaces[id] = Surface{spec.screenRect, spec.title ? spec.title : "", spec.coverScreen, 0};
+    s.surfaces[id] = Surface{rect, spec.title ? spec.title : "", spec.coverScreen, 0};
     return id;
 }
 
@@ -43,6 +49,13 @@ void DestroySurface(uint32_t surface) {
 void MoveSurface(uint32_t surface, const RECT& screenRect) {
     auto it = S().surfaces.find(surface);
     if (it != S().surfaces.end()) it->second.screenRect = screenRect;
+}
+
+void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
+    auto it = S().surfaces.find(surface);
+    RECT r = it != S().surfaces.end() ? it->second.screenRect : RECT{0, 0, 0, 0};
+    if (width) *width = r.right - r.left;
+    if (height) *height = r.bottom - r.top;
 }
 
 void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, const RECT*, int32_t,
@@ -76,6 +89,7 @@ const Backend kHeadlessBackend = {
     headless::CreateSurface,
     headless::DestroySurface,
     headless::MoveSurface,
+    headless::SurfaceSize,
     headless::ShowRects,
     headless::WaitEvent,
     headless::MessageBox,

@@ -112,6 +112,13 @@ void MoveSurface(uint32_t surface, const RECT& r) {
     SDL_SetWindowSize(window, Side(r.left, r.right), Side(r.top, r.bottom));
 }
 
+void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = WindowOf(surface)) SDL_GetWindowSize(window, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
 } // namespace
 } // namespace sdl
 
@@ -124,6 +131,7 @@ const Backend kSdlBackend = {
     sdl::CreateSurface,
     sdl::DestroySurface,
     sdl::MoveSurface,
+    sdl::SurfaceSize,
     sdl::ShowRects,
     sdl::WaitEvent,
     sdl::MessageBox,

@@ -1,0 +1,17 @@
+// Windows drawn inside a foreign native window (an X11 window id handed out by another
+// program), for the screen-saver library's preview.
+#pragma once
+
+#include "platform/user.h"
+
+#include <cstdint>
+
+namespace pyxle::platform {
+
+// A top-level window whose surface draws inside the native window `nativeParent`, sized to
+// that window's client area. Null with ERROR_INVALID_WINDOW_HANDLE when `nativeParent` names
+// no window the backend can draw inside; else as CreateWindowExA.
+HWND CreateWindowInNative(uintptr_t nativeParent, DWORD exStyle, LPCSTR className,
+                          LPCSTR windowName, DWORD style, HINSTANCE instance, LPVOID param);
+
+} // namespace pyxle::platform
