@@ -1,4 +1,5 @@
 // Input from the backend turned into window messages; key state, characters, the cursor.
+#include "platform/detail/quit.h"
 #include "platform/user_internal.h"
 
 namespace pyxle::platform::user {
@@ -103,7 +104,10 @@ void PostBackendEvent(const BackendEvent& e) {
         if (top) PostToQueue(top, WM_CLOSE, 0, 0);
         return;
     case BackendEvent::Quit:
-        PostQuitMessage(0);
+        if (S().quitHandler)
+            S().quitHandler();
+        else
+            PostQuitMessage(0);
         return;
     case BackendEvent::Expose:
         if (top) ShowSurface(top);
@@ -182,6 +186,10 @@ UINT CharOfKey(UINT vk) {
 }
 
 } // namespace pyxle::platform::user
+
+void pyxle::platform::SetQuitHandler(void (*handler)()) {
+    user::S().quitHandler = handler;
+}
 
 using namespace pyxle::platform::user;
 
