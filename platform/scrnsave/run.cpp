@@ -1,0 +1,94 @@
+// A run of the screen saver: the mode of the command line, then the thread's message loop.
+#include "platform/kernel.h"
+#include "platform/scrnsave.h"
+#include "platform/scrnsave/command_line.h"
+#include "platform/scrnsave/saver_window.h"
+
+namespace pyxle::platform::scrnsave {
+namespace {
+
+constexpr int kFailed = -1;
+
+// The configuration dialog is not offered yet: the user is told so.
+int Configure(HWND owner, const ScreenSaverCallbacks& callbacks) {
+    if (callbacks.registerDialogClasses && !callbacks.registerDialogClasses(hMainInstance))
+        return kFailed;
+    char name[128];
+    if (LoadStringA(hMainInstance, IDS_DESCRIPTION, name, int(sizeof name)) <= 0) {
+        const char fallback[] = "Screen Saver";
+        static_assert(sizeof fallback <= sizeof name);
+        for (size_t i = 0; i < sizeof fallback; i++) name[i] = fallback[i];
+    }
+    MessageBoxA(owner,
+                "This screen saver has no settings dialog yet. Its settings are kept in the "
+                "registry under HKEY_CURRENT_USER\\Software.",
+                name, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+// The saver window goes if it is still there, so that the program tears its work down, and
+// the WM_QUIT that its going posts is taken: a later run starts with an empty queue.
+int EndRun(HWND saver, int status) {
+    if (IsWindow(saver)) DestroyWindow(saver);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    return status;
+}
+
+// Runs the thread's messages until WM_QUIT, or until the saver window has gone (whoever took
+// its WM_QUIT from the queue); answers the exit status.
+int MessageLoop(HWND saver) {
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) return EndRun(saver, int(msg.wParam));
+        // Nothing can ever arrive: a failure.
+        if (got == -1) return EndRun(saver, kFailed);
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (!IsWindow(saver)) {
+            int status = 0;
+            if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) status = int(msg.wParam);
+            return EndRun(saver, status);
+        }
+    }
+}
+
+int RunSaver(HWND saver) {
+    if (!saver) return kFailed;
+    return MessageLoop(saver);
+}
+
+} // namespace
+} // namespace pyxle::platform::scrnsave
+
+using namespace pyxle::platform::scrnsave;
+
+int RunScreenSaver(int argc, char** argv, const ScreenSaverCallbacks& callbacks) {
+    hMainInstance = GetModuleHandleA(nullptr);
+    hMainWindow = nullptr;
+    fChildPreview = FALSE;
+    Command command = ParseCommandLine(argc, argv);
+    switch (command.mode) {
+    case Mode::Configure:
+        return Configure(GetForegroundWindow(), callbacks);
+    case Mode::ConfigureNoOwner:
+        return Configure(nullptr, callbacks);
+    case Mode::ChangePassword:
+        return 0; // there is no saver password to change yet
+    case Mode::FullScreen:
+        if (HWND running = FindWindowA(WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle)) {
+            SetForegroundWindow(running);
+            return 0;
+        }
+        if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
+        return RunSaver(CreateFullScreenSaver());
+    case Mode::Preview:
+        if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
+        return RunSaver(CreatePreviewSaver(command.window));
+    case Mode::Invalid:
+        break;
+    }
+    return kFailed;
+}

@@ -1,0 +1,206 @@
+// The saver window's class and creation, the library's handling around the program's procedure,
+// DefScreenSaverProc with its dismissal rules, and the answer to a request to end the process.
+#include "platform/scrnsave/saver_window.h"
+
+#include "platform/detail/native_window.h"
+#include "platform/detail/quit.h"
+#include "platform/gdi.h"
+#include "platform/scrnsave.h"
+
+#include <cstdlib>
+
+HINSTANCE hMainInstance = nullptr;
+HWND hMainWindow = nullptr;
+BOOL fChildPreview = FALSE;
+
+namespace pyxle::platform::scrnsave {
+namespace {
+
+// Posted to the saver window when the process is asked to end; never reaches the program.
+constexpr UINT kEndRequested = 0xC0DE;
+constexpr int kMoveTolerance = 4; // pixels, horizontal and vertical distance added up
+
+#ifndef SC_NEXTWINDOW
+constexpr WPARAM SC_NEXTWINDOW = 0xF040;
+constexpr WPARAM SC_PREVWINDOW = 0xF050;
+#endif
+#ifndef WM_HELP
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+#endif
+
+struct SaverState {
+    WNDPROC program = nullptr;
+    bool closeAccepted = false; // timer, paint and input no longer reach the program
+    bool closePending = false;  // a WM_CLOSE of the dismissal rules waits in the queue
+    bool havePosition = false;
+    POINT lastPosition{};
+};
+
+SaverState gSaver;
+
+bool IsInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+bool IsButtonPress(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Window switching and a second saver are not let through while the saver covers the screen.
+bool IsBlockedCommand(WPARAM command) {
+    switch (command & 0xFFF0) {
+    case SC_NEXTWINDOW:
+    case SC_PREVWINDOW:
+    case SC_SCREENSAVE:
+    case SC_TASKLIST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RequestClose(HWND hwnd) {
+    if (gSaver.closePending) return;
+    gSaver.closePending = PostMessageA(hwnd, WM_CLOSE, 0, 0) != FALSE;
+}
+
+// SIGTERM, SIGINT or the session ending: the saver window goes, so the program tears its work
+// down and the process ends normally.
+void OnEndRequested() {
+    if (hMainWindow && IsWindow(hMainWindow))
+        PostMessageA(hMainWindow, kEndRequested, 0, 0);
+    else
+        PostQuitMessage(0);
+}
+
+// The library's handling before the program's procedure sees a message.
+LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool preview = fChildPreview != FALSE;
+    switch (message) {
+    case kEndRequested:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_CREATE:
+        hMainWindow = hwnd;
+        if (!preview) ShowCursor(FALSE);
+        break;
+    case WM_SETTEXT:
+        return FALSE;
+    case WM_SYSCOMMAND:
+        if (!preview && IsBlockedCommand(wParam)) return FALSE;
+        break;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        if (preview) {
+            HWND parent = GetParent(hwnd);
+            return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
+        }
+        break;
+    case WM_TIMER:
+    case WM_PAINT:
+        if (gSaver.closeAccepted) return 0;
+        break;
+    default:
+        if (gSaver.closeAccepted && IsInput(message)) return 0;
+        break;
+    }
+    LRESULT result = gSaver.program ? gSaver.program(hwnd, message, wParam, lParam)
+                                    : DefScreenSaverProc(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY && hMainWindow == hwnd) {
+        hMainWindow = nullptr;
+        if (!preview) ShowCursor(TRUE);
+    }
+    return result;
+}
+
+// The full-screen dismissal rules.
+void ApplyDismissalRules(HWND hwnd, UINT message, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || IsButtonPress(message)) {
+        RequestClose(hwnd);
+    } else if (message == WM_MOUSEMOVE) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (gSaver.havePosition &&
+            std::abs(at.x - gSaver.lastPosition.x) + std::abs(at.y - gSaver.lastPosition.y) >
+                kMoveTolerance)
+            RequestClose(hwnd);
+        gSaver.lastPosition = at;
+        gSaver.havePosition = true;
+    }
+}
+
+} // namespace
+
+bool RegisterSaverClass(WNDPROC programProc) {
+    gSaver = SaverState{};
+    gSaver.program = programProc;
+    SetQuitHandler(OnEndRequested);
+    WNDCLASSA wc{};
+    wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = SaverWindowProc;
+    wc.hInstance = hMainInstance;
+    wc.hIcon = LoadIconA(hMainInstance, MAKEINTRESOURCEA(ID_APP));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = WINDOWS_SCREEN_SAVER_CLASS;
+    if (RegisterClassA(&wc)) return true;
+    // Registered by an earlier run in this process: still ours to use.
+    WNDCLASSA existing;
+    return GetClassInfoA(hMainInstance, WINDOWS_SCREEN_SAVER_CLASS, &existing) &&
+           existing.lpfnWndProc == SaverWindowProc;
+}
+
+HWND CreateFullScreenSaver() {
+    fChildPreview = FALSE;
+    return CreateWindowExA(WS_EX_TOPMOST, WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle,
+                           WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, hMainInstance, nullptr);
+}
+
+HWND CreatePreviewSaver(uintptr_t handle) {
+    fChildPreview = TRUE;
+    HWND parent = reinterpret_cast<HWND>(handle);
+    RECT client{};
+    if (parent != GetDesktopWindow() && IsWindow(parent) && GetClientRect(parent, &client))
+        return CreateWindowExA(0, WINDOWS_SCREEN_SAVER_CLASS, kPreviewTitle, WS_CHILD | WS_VISIBLE,
+                               0, 0, client.right, client.bottom, parent, nullptr, hMainInstance,
+                               nullptr);
+    return CreateWindowInNative(handle, 0, WINDOWS_SCREEN_SAVER_CLASS, kPreviewTitle,
+                                WS_POPUP | WS_VISIBLE, hMainInstance, nullptr);
+}
+
+} // namespace pyxle::platform::scrnsave
+
+using namespace pyxle::platform::scrnsave;
+
+LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!fChildPreview) ApplyDismissalRules(hwnd, message, lParam);
+    switch (message) {
+    case WM_CLOSE:
+        gSaver.closePending = false;
+        // The saver password is checked here once there is one; until then every close is
+        // accepted.
+        gSaver.closeAccepted = true;
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SETCURSOR:
+        if (!fChildPreview) return TRUE; // no cursor over the full-screen saver
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,412 @@
+#include "platform/kernel.h"
+#include "platform/scrnsave.h"
+#include "platform/scrnsave/command_line.h"
+#include "platform/user.h"
+#include "tests/support/PlatformTest.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pyxle::platform::scrnsave::Command;
+using pyxle::platform::scrnsave::Mode;
+using pyxle::platform::scrnsave::ParseCommandLine;
+
+// A saver program for the library: it records what its procedure receives, lets a test act on
+// a message, and passes everything on to DefScreenSaverProc.
+class ScrnsaveTest : public PlatformTest {
+protected:
+    using Action = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
+
+    static inline std::vector<UINT> received;
+    static inline Action before; // runs before DefScreenSaverProc
+    static inline Action after;  // runs after it
+    static inline BOOL registerAnswer = TRUE;
+    static inline std::vector<HANDLE> registerCalls;
+
+    static LRESULT CALLBACK TestSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        received.push_back(message);
+        if (before) before(hwnd, message, wParam, lParam);
+        LRESULT result = DefScreenSaverProc(hwnd, message, wParam, lParam);
+        if (after) after(hwnd, message, wParam, lParam);
+        return result;
+    }
+    static BOOL CALLBACK TestConfigureDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static BOOL CALLBACK TestRegisterDialogClasses(HANDLE instance) {
+        registerCalls.push_back(instance);
+        return registerAnswer;
+    }
+
+    void SetUp() override {
+        PlatformTest::SetUp();
+        TestSetScreenSize(800, 600);
+        received.clear();
+        before = after = nullptr;
+        registerAnswer = TRUE;
+        registerCalls.clear();
+    }
+    void TearDown() override {
+        before = after = nullptr;
+        PlatformTest::TearDown();
+    }
+
+    static int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "pyxle");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return RunScreenSaver(
+            int(args.size()), argv.data(),
+            ScreenSaverCallbacks{TestSaverProc, TestConfigureDialog, TestRegisterDialogClasses});
+    }
+
+    static size_t Count(UINT message) {
+        size_t n = 0;
+        for (UINT m : received) n += m == message;
+        return n;
+    }
+
+    static std::string Decimal(const void* handle) {
+        return std::to_string(reinterpret_cast<uintptr_t>(handle));
+    }
+
+    // A plain top-level window for a preview to live in.
+    static HWND MakeHost(int width, int height) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "Host";
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, "Host", "host", WS_POPUP | WS_VISIBLE, 50, 40, width, height,
+                               nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
+TEST(ScrnsaveCommandLine, Modes) {
+    struct Case {
+        const char* line;
+        Mode mode;
+        uintptr_t window;
+    } cases[] = {
+        {"", Mode::ConfigureNoOwner, 0},
+        {"   ", Mode::ConfigureNoOwner, 0},
+        {"/", Mode::ConfigureNoOwner, 0},
+        {"/s", Mode::FullScreen, 0},
+        {"-S", Mode::FullScreen, 0},
+        {"s", Mode::FullScreen, 0},
+        {"  //--s", Mode::FullScreen, 0},
+        {"/save now", Mode::FullScreen, 0}, // the first letter decides
+        {"/c", Mode::Configure, 0},
+        {"/C:1234", Mode::Configure, 0},
+        {"/a 1234", Mode::ChangePassword, 0},
+        {"/A", Mode::ChangePassword, 0},
+        {"/p 1234", Mode::Preview, 1234},
+        {"/p:1234", Mode::Preview, 1234},
+        {"-P 1234", Mode::Preview, 1234},
+        {"/l 99", Mode::Preview, 99},
+        {"/L  :  7  ", Mode::Preview, 7},
+        {"/p", Mode::Invalid, 0},
+        {"/p x", Mode::Invalid, 0},
+        {"/p 12x", Mode::Invalid, 0},
+        {"/p 12 34", Mode::Invalid, 0},
+        {"/p 0", Mode::Invalid, 0},
+        {"/p -5", Mode::Invalid, 0},
+        {"/p 99999999999999999999999", Mode::Invalid, 0},
+        {"/preview 12", Mode::Invalid, 0},
+        {"/x", Mode::Invalid, 0},
+        {"/1", Mode::Invalid, 0},
+        {"?", Mode::Invalid, 0},
+    };
+    for (const Case& c : cases) {
+        Command command = ParseCommandLine(std::string(c.line));
+        EXPECT_EQ(command.mode, c.mode) << '"' << c.line << '"';
+        EXPECT_EQ(command.window, c.window) << '"' << c.line << '"';
+    }
+}
+
+TEST(ScrnsaveCommandLine, ArgumentsJoinAfterTheProgramPath) {
+    char program[] = "pyxle", p[] = "/p", handle[] = "4321", s[] = "/s";
+    char* preview[] = {program, p, handle, nullptr};
+    Command command = ParseCommandLine(3, preview);
+    EXPECT_EQ(command.mode, Mode::Preview);
+    EXPECT_EQ(command.window, 4321u);
+    char* full[] = {program, s, nullptr};
+    EXPECT_EQ(ParseCommandLine(2, full).mode, Mode::FullScreen);
+    char* none[] = {program, nullptr};
+    EXPECT_EQ(ParseCommandLine(1, none).mode, Mode::ConfigureNoOwner);
+}
+
+TEST_F(ScrnsaveTest, BadCommandLinesEndWithMinusOne) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"/x"}, {"/p"}, {"/p", "abc"}, {"/l", "-3"}, {"/p", "123456"}, // no such window
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(Run(args), -1) << args[0];
+        EXPECT_EQ(FindWindowA(WINDOWS_SCREEN_SAVER_CLASS, nullptr), nullptr);
+    }
+    EXPECT_TRUE(TestMessageBoxes().empty());
+    EXPECT_EQ(Count(WM_CREATE), 0u);
+}
+
+TEST_F(ScrnsaveTest, ConfigurationTellsTheUserAndEndsWithZero) {
+    HWND host = MakeHost(100, 100);
+    ASSERT_TRUE(SetForegroundWindow(host));
+    EXPECT_EQ(Run({"/c"}), 0);
+    EXPECT_EQ(Run({}), 0);
+    ASSERT_EQ(TestMessageBoxes().size(), 2u);
+    EXPECT_EQ(TestMessageBoxes()[0].owner, host); // "c": owned by the foreground window
+    EXPECT_EQ(TestMessageBoxes()[1].owner, nullptr);
+    EXPECT_FALSE(TestMessageBoxes()[0].text.empty());
+    ASSERT_EQ(registerCalls.size(), 2u);
+    EXPECT_EQ(registerCalls[0], static_cast<HANDLE>(hMainInstance));
+    EXPECT_NE(hMainInstance, nullptr);
+    EXPECT_EQ(Count(WM_CREATE), 0u);
+}
+
+TEST_F(ScrnsaveTest, ConfigurationRefusedByTheProgramEndsWithMinusOne) {
+    registerAnswer = FALSE;
+    EXPECT_EQ(Run({"/c"}), -1);
+    EXPECT_TRUE(TestMessageBoxes().empty());
+}
+
+TEST_F(ScrnsaveTest, PasswordChangeInvolvesNothing) {
+    EXPECT_EQ(Run({"/a", "1234"}), 0);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(TestMessageBoxes().empty());
+}
+
+TEST_F(ScrnsaveTest, FullScreenWindowCoversTheScreenAndEndsOnAKey) {
+    HWND seen = nullptr;
+    RECT rect{};
+    char className[64] = "", title[64] = "";
+    LONG style = 0, exStyle = 0;
+    int cursor = 0;
+    bool quitPosted = false;
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message == WM_CREATE) {
+            seen = hwnd;
+            EXPECT_EQ(hMainWindow, hwnd);
+            EXPECT_FALSE(fChildPreview);
+            cursor = ShowCursor(TRUE) - 1; // the library hid it before the program's turn
+            ShowCursor(FALSE);
+            TestInjectKey(hwnd, 'Q');
+        }
+        if (message == WM_DESTROY) {
+            GetWindowRect(hwnd, &rect);
+            GetClassNameA(hwnd, className, sizeof className);
+            SetWindowTextA(hwnd, "changed"); // titles do not change
+            GetWindowTextA(hwnd, title, sizeof title);
+            style = GetWindowLongA(hwnd, GWL_STYLE);
+            exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
+            // Once the close is accepted, timers and input stay with the library.
+            SendMessageA(hwnd, WM_TIMER, 1, 0);
+            SendMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+        }
+    };
+    after = [&](HWND, UINT message, WPARAM, LPARAM) {
+        MSG m;
+        if (message == WM_DESTROY)
+            quitPosted =
+                PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) && m.message == WM_QUIT;
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(hMainWindow, nullptr);
+    EXPECT_STREQ(className, "WindowsScreenSaverClass");
+    EXPECT_STREQ(title, "Screen Saver");
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_EQ(cursor, -1);
+    EXPECT_EQ(ShowCursor(TRUE), 1); // shown again when the window went
+    EXPECT_TRUE(quitPosted);        // WM_DESTROY posts WM_QUIT
+    EXPECT_EQ(Count(WM_CLOSE), 1u);
+    EXPECT_EQ(Count(WM_TIMER), 0u);
+    EXPECT_EQ(Count(WM_KEYDOWN), 1u); // the key that ended it, not the one after
+    WNDCLASSA wc;
+    ASSERT_TRUE(GetClassInfoA(hMainInstance, WINDOWS_SCREEN_SAVER_CLASS, &wc));
+    EXPECT_EQ(wc.style, UINT(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+}
+
+TEST_F(ScrnsaveTest, SecondFullScreenSaverDefersToTheFirst) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = WINDOWS_SCREEN_SAVER_CLASS;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND first = CreateWindowExA(0, WINDOWS_SCREEN_SAVER_CLASS, "Screen Saver", WS_POPUP, 0, 0, 800,
+                                 600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    EXPECT_TRUE(received.empty());
+}
+
+// Input given to the saver window as it is created; the run ends with 0 when the input closed
+// it, and with -1 when nothing else can ever arrive (the manual clock stands still).
+struct Input {
+    enum Kind { Key, Click, Move } kind;
+    int32_t x, y, button;
+};
+
+class ScrnsaveDismissalTest : public ScrnsaveTest {
+protected:
+    bool ClosedBy(const std::vector<Input>& inputs, std::vector<std::string> args) {
+        received.clear();
+        before = [&inputs](HWND hwnd, UINT message, WPARAM, LPARAM) {
+            if (message != WM_CREATE) return;
+            for (const Input& in : inputs) {
+                if (in.kind == Input::Key) TestInjectKey(hwnd, VK_SPACE);
+                if (in.kind == Input::Click) TestInjectClick(hwnd, in.x, in.y, in.button);
+                if (in.kind == Input::Move) TestInjectMouseMove(hwnd, in.x, in.y);
+            }
+        };
+        int status = Run(args);
+        EXPECT_EQ(Count(WM_DESTROY), 1u);
+        EXPECT_EQ(status, Count(WM_CLOSE) ? 0 : -1);
+        return Count(WM_CLOSE) > 0;
+    }
+};
+
+const struct DismissalCase {
+    const char* name;
+    std::vector<Input> inputs;
+    bool closesFullScreen;
+} kDismissalCases[] = {
+    {"key", {{Input::Key, 0, 0, 0}}, true},
+    {"left button", {{Input::Click, 10, 10, 0}}, true},
+    {"right button", {{Input::Click, 10, 10, 1}}, true},
+    {"middle button", {{Input::Click, 10, 10, 2}}, true},
+    {"first move only", {{Input::Move, 500, 400, 0}}, false},
+    {"4 pixels", {{Input::Move, 100, 100, 0}, {Input::Move, 102, 102, 0}}, false},
+    {"5 pixels", {{Input::Move, 100, 100, 0}, {Input::Move, 103, 102, 0}}, true},
+    {"5 pixels back", {{Input::Move, 100, 100, 0}, {Input::Move, 100, 95, 0}}, true},
+    {"4 pixels twice",
+     {{Input::Move, 100, 100, 0}, {Input::Move, 102, 102, 0}, {Input::Move, 104, 104, 0}},
+     false},
+    {"nothing", {}, false},
+};
+
+TEST_F(ScrnsaveDismissalTest, FullScreen) {
+    for (const DismissalCase& c : kDismissalCases)
+        EXPECT_EQ(ClosedBy(c.inputs, {"/s"}), c.closesFullScreen) << c.name;
+}
+
+TEST_F(ScrnsaveDismissalTest, PreviewIgnoresInput) {
+    HWND host = MakeHost(200, 150);
+    ASSERT_NE(host, nullptr);
+    for (const DismissalCase& c : kDismissalCases) {
+        EXPECT_FALSE(ClosedBy(c.inputs, {"/p", Decimal(host)})) << c.name;
+        EXPECT_TRUE(IsWindow(host));
+    }
+}
+
+TEST_F(ScrnsaveTest, PreviewIsAChildOfTheGivenWindow) {
+    HWND host = MakeHost(300, 200);
+    HWND seen = nullptr;
+    RECT client{};
+    char title[32] = "";
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message != WM_CREATE) return;
+        seen = hwnd;
+        EXPECT_TRUE(fChildPreview);
+        GetClientRect(hwnd, &client);
+        GetWindowTextA(hwnd, title, sizeof title);
+        EXPECT_EQ(GetParent(hwnd), host);
+        EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD);
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(Run({"/p:" + Decimal(host)}), 0);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_TRUE(IsWindow(host));
+    EXPECT_STREQ(title, "Preview");
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(ShowCursor(TRUE), 1); // the cursor stays as it was
+}
+
+TEST_F(ScrnsaveTest, PreviewInsideAForeignWindow) {
+    const uintptr_t foreign = 0x1400007;
+    TestAddNativeWindow(foreign, 320, 240);
+    HWND seen = nullptr;
+    RECT client{};
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message != WM_CREATE) return;
+        seen = hwnd;
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(GetParent(hwnd), nullptr);
+        TestInjectQuit();
+    };
+    EXPECT_EQ(Run({"/p", std::to_string(foreign)}), 0);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    EXPECT_EQ(Run({"/p", std::to_string(foreign + 1)}), -1); // names no window
+}
+
+// As the saver's frame loop does: inside a timer message, pump the window's own messages until
+// a stop message, or until the window has gone.
+void RunNestedLoop(HWND hwnd) {
+    KillTimer(hwnd, 1);
+    for (;;) {
+        MSG m;
+        if (PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_CLOSE || m.message == WM_QUIT || m.message == WM_DESTROY ||
+                m.message == WM_TIMER)
+                break;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (!IsWindow(hwnd)) break;
+    }
+    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+}
+
+TEST_F(ScrnsaveTest, QuitRequestDestroysTheSaverWindowAndEndsWithZero) {
+    TestSetClockStepPerPeek(1);
+    HWND seen = nullptr;
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message == WM_CREATE) {
+            seen = hwnd;
+            SetTimer(hwnd, 1, 60, nullptr);
+        } else if (message == WM_TIMER) {
+            TestInjectQuit(); // as SIGTERM arrives while the frame loop runs
+            RunNestedLoop(hwnd);
+        }
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(Count(WM_DESTROY), 1u);
+    EXPECT_EQ(Count(WM_CLOSE), 0u); // the window went without a close
+    for (UINT m : received) EXPECT_LT(m, UINT(WM_APP)) << "a library message reached the saver";
+}
+
+TEST_F(ScrnsaveTest, QuitRequestWithoutSaverWindowPostsQuit) {
+    TestInjectQuit();
+    MSG m;
+    EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), 0);
+}
+
+TEST_F(ScrnsaveTest, InputDuringTheNestedLoopEndsTheRunWithZero) {
+    TestSetClockStepPerPeek(1);
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message == WM_CREATE) {
+            SetTimer(hwnd, 1, 60, nullptr);
+        } else if (message == WM_TIMER) {
+            TestInjectMouseMove(hwnd, 10, 10);
+            TestInjectMouseMove(hwnd, 20, 10);
+            RunNestedLoop(hwnd);
+        }
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_EQ(Count(WM_CLOSE), 1u); // the loop's own; the posted one it took from the queue
+    EXPECT_EQ(Count(WM_DESTROY), 1u);
+}
+
+} // namespace
