@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz-smoke bench format clean deps
+.PHONY: all build run test test-sanitize fuzz-smoke bench art format clean deps
 
 all: build
 
@@ -41,6 +41,13 @@ fuzz-smoke:
 
 bench: build
 	@scripts/bench.sh
+
+# Draws the saver's four FLIC animations again, into saver/.
+# Only the generator is built first, as the rest of the build embeds what it writes.
+art: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build --target pyxle-art -j $(JOBS)
+	@build/bin/pyxle-art saver/
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

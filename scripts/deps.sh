@@ -8,9 +8,9 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev" ;;
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev" ;;
-    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev" ;;
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg" ;;
+    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
