@@ -54,7 +54,7 @@ namespace spritefix {
 constexpr int kWidth = 32;
 constexpr int kHeight = 8;
 constexpr uint8_t kBackIndex = 30;
-constexpr uint8_t kChangedIndex = 100; // its colour changes at frame 2
+constexpr uint8_t kChangedIndex = 100;
 
 // Distinct colours everywhere, so each index reaches the window as itself.
 inline flc::Palette BasePalette() {
@@ -74,11 +74,12 @@ inline std::vector<uint8_t> FramePixels(int k) {
     return px;
 }
 
-inline std::vector<uint8_t> Animation(int frames, uint32_t delayMs) {
+// The colour of kChangedIndex changes at frame `recolorAt` (none when outside the frames).
+inline std::vector<uint8_t> Animation(int frames, uint32_t delayMs, int recolorAt) {
     std::vector<flc::Picture> pictures;
     flc::Palette palette = BasePalette();
     for (int k = 0; k < frames; k++) {
-        if (k == 2) palette[kChangedIndex] = kNewColor;
+        if (k == recolorAt) palette[kChangedIndex] = kNewColor;
         pictures.push_back({FramePixels(k), palette});
     }
     return flc::WriteAnimation(flc::Kind::Flc, kWidth, kHeight, delayMs, pictures);
@@ -90,9 +91,9 @@ inline std::vector<uint8_t> Animation(int frames, uint32_t delayMs) {
 class SpriteTest : public DirectorTest {
 protected:
     // A picture over a fresh animation; owned by whoever holds it last.
-    RecordingFlic* Picture(int frames = 12, uint32_t delayMs = 40) {
-        data.push_back(
-            std::make_unique<std::vector<uint8_t>>(spritefix::Animation(frames, delayMs)));
+    RecordingFlic* Picture(int frames = 12, uint32_t delayMs = 40, int recolorAt = 2) {
+        data.push_back(std::make_unique<std::vector<uint8_t>>(
+            spritefix::Animation(frames, delayMs, recolorAt)));
         auto* image = new RecordingFlic(&log);
         image->OpenMemory(data.back()->data(), int32_t(data.back()->size()));
         return image;
