@@ -1,0 +1,170 @@
+// FLI and FLC files written by our encoder, decoded by `pyxle-media frames --raw` and by
+// FFmpeg's flic decoder: the RGB frames must be the same bytes. Skipped where ffmpeg is not
+// installed.
+//
+// FFmpeg reads a few streams differently from our reader; the fixtures stay clear of them:
+// - COLOR_64: it widens a component by copying its top bits down (63 becomes 255, here 252),
+//   so FLI palettes keep every component below 64 (6-bit values below 16), where both agree.
+// - DELTA_FLI: it takes a count of 0 as a skip without a value byte; the writer never emits
+//   a count of 0.
+// - FLI_COPY: it expects rows padded to 4 bytes, so that chunk is only used at widths that
+//   are multiples of 4.
+// - DELTA_FLC last-pixel opcode: it writes the byte at the end of its own padded row, so the
+//   opcode only appears at widths that fill its row alignment (multiples of 64), and the
+//   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
+#include "tests/media/FlicFixtures.h"
+#include "tests/support/PlatformTest.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using flc::Chunk;
+using flc::FlcWriter;
+using flc::Kind;
+using flc::Picture;
+using flicfix::Body;
+
+std::string ProgramFolder() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string out(path, size_t(n));
+    return out.substr(0, out.rfind('/'));
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str());
+}
+
+// FLI palettes kept below 64 in every component (see above).
+flc::Palette DarkPalette(int seed) {
+    flc::Palette p = flicfix::MakePalette(seed, true);
+    for (flc::Rgb& c : p)
+        c = {uint8_t(c.red & 0x3C), uint8_t(c.green & 0x3C), uint8_t(c.blue & 0x3C)};
+    return p;
+}
+
+// The fixture pictures with the last column held at one value.
+std::vector<Picture> SteadyLastColumn(std::vector<Picture> frames, int width, int height) {
+    for (Picture& p : frames)
+        for (int y = 0; y < height; y++) p.pixels[size_t(y) * width + width - 1] = uint8_t(y);
+    return frames;
+}
+
+std::vector<Picture> DarkAnimation(int width, int height, int n) {
+    std::vector<Picture> frames = flicfix::MakeAnimation(width, height, n, true);
+    for (size_t k = 0; k < frames.size(); k++) frames[k].palette = DarkPalette(k < 4 ? 0 : 4);
+    frames[2].palette[7] = {4, 8, 12}; // a change of a few entries in a later frame
+    return frames;
+}
+
+// Frame 0 of a hand-made file: the whole palette and the picture as BYTE_RUN.
+std::vector<Chunk> FirstFrame(Kind kind, const Picture& p, int width, int height) {
+    Chunk colours = kind == Kind::Fli ? Chunk{flc::kColor64, flc::Color64Body(p.palette)}
+                                      : Chunk{flc::kColor256, flc::Color256Body(p.palette)};
+    return {colours, {flc::kByteRun, flc::ByteRunBody(p.pixels, width, height)}};
+}
+
+// FLC at width 128: skip and last-pixel opcodes, word literals and repeats, BLACK, PSTAMP,
+// FLI_COPY and a later palette change.
+std::vector<uint8_t> FlcOpcodes() {
+    const int w = 128, h = 24;
+    Picture first{flicfix::MakePixels(w, h, 0), flicfix::MakePalette(1, false)};
+    FlcWriter writer(Kind::Flc, w, h, 40);
+    writer.AddFrame(FirstFrame(Kind::Flc, first, w, h));
+    Body delta;
+    delta.u16({3});
+    delta.u16({0xFFFE, 0x8000 | 77, 2}).u8({4, 2, 1, 2, 3, 4, 10, 0xFD, 7, 9}); // row 2
+    delta.u16({0x8005, 0});                                                     // row 3: last pixel
+    delta.u16({0xFFFB, 1}).u8({2, 0xC4}).u16({0x1234});                         // row 9: 60 words
+    writer.AddFrame({{flc::kDeltaFlc, delta}});
+    flc::Palette changed = first.palette;
+    for (int i = 40; i < 60; i++) changed[i] = {uint8_t(i), 200, uint8_t(255 - i)};
+    writer.AddFrame({{flc::kColor256, flc::Color256Body(changed, &first.palette)},
+                     {flc::kPstamp, Body().u16({1, 2, 3, 4}).fill(20, 9)}});
+    writer.AddFrame({{flc::kBlack, {}}});
+    writer.AddFrame({{flc::kFliCopy, flc::FliCopyBody(flicfix::MakePixels(w, h, 5), w, h)}});
+    return writer.Bytes();
+}
+
+// FLI at width 40: FLI_COPY, BLACK, then DELTA_FLI back from black.
+std::vector<uint8_t> FliChunks() {
+    const int w = 40, h = 18;
+    Picture first{flicfix::MakePixels(w, h, 1), DarkPalette(2)};
+    std::vector<uint8_t> copy = flicfix::MakePixels(w, h, 3), black(size_t(w) * h, 0);
+    FlcWriter writer(Kind::Fli, w, h, 5);
+    writer.AddFrame(FirstFrame(Kind::Fli, first, w, h));
+    writer.AddFrame({{flc::kFliCopy, flc::FliCopyBody(copy, w, h)}});
+    writer.AddFrame({{flc::kBlack, {}}, {flc::kPstamp, Body().fill(12, 1)}});
+    writer.AddFrame({{flc::kDeltaFli, flc::DeltaFliBody(black, copy, w, h)}});
+    return writer.Bytes();
+}
+
+struct Fixture {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int frames, width, height;
+};
+
+std::vector<Fixture> Fixtures() {
+    auto flc = [](int w, int h, std::vector<Picture> frames) {
+        return WriteAnimation(Kind::Flc, w, h, 60, frames);
+    };
+    auto fli = [](int w, int h, int n) {
+        return WriteAnimation(Kind::Fli, w, h, 5, DarkAnimation(w, h, n));
+    };
+    return {
+        {"flc-64x48", flc(64, 48, flicfix::MakeAnimation(64, 48, 6, false)), 6, 64, 48},
+        {"flc-37x23",
+         flc(37, 23, SteadyLastColumn(flicfix::MakeAnimation(37, 23, 6, false), 37, 23)), 6, 37,
+         23},
+        {"flc-320x200", flc(320, 200, flicfix::MakeAnimation(320, 200, 4, false)), 4, 320, 200},
+        {"flc-opcodes", FlcOpcodes(), 5, 128, 24},
+        {"fli-33x21", fli(33, 21, 6), 6, 33, 21},
+        {"fli-300x40", fli(300, 40, 5), 5, 300, 40},
+        {"fli-chunks", FliChunks(), 4, 40, 18},
+    };
+}
+
+class FfmpegCompareTest : public PlatformTest {};
+
+TEST_F(FfmpegCompareTest, RawFramesMatchFfmpegsDecoder) {
+    if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string media = ProgramFolder() + "/pyxle-media";
+    ASSERT_EQ(access(media.c_str(), X_OK), 0) << media;
+    TempDir dir;
+    for (const Fixture& f : Fixtures()) {
+        std::string file = dir.Write(std::string(f.name) + ".flc", f.bytes);
+        std::string ours = dir.path() + "/" + f.name + ".ours",
+                    theirs = dir.path() + "/" + f.name + ".ffmpeg";
+        ASSERT_EQ(Shell(media + " frames --raw " + file + " " + ours), 0) << f.name;
+        ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -i " + file +
+                        " -fps_mode passthrough -frames:v " + std::to_string(f.frames) +
+                        " -f rawvideo -pix_fmt rgb24 " + theirs),
+                  0)
+            << f.name;
+        std::vector<uint8_t> a = ReadAll(ours), b = ReadAll(theirs);
+        size_t frameBytes = size_t(f.width) * f.height * 3;
+        ASSERT_EQ(a.size(), frameBytes * f.frames) << f.name;
+        ASSERT_EQ(b.size(), a.size()) << f.name;
+        size_t at = 0;
+        while (at < a.size() && a[at] == b[at]) at++;
+        EXPECT_EQ(at, a.size()) << f.name << ": first difference in frame " << at / frameBytes
+                                << " at x " << at % frameBytes / 3 % f.width << ", y "
+                                << at % frameBytes / 3 / f.width;
+    }
+}
+
+} // namespace
