@@ -354,4 +354,27 @@ TEST_F(SpriteImageTest, RemappedPictureKeepsItsColoursToItself) {
     d->RemoveRenderer(&s);
 }
 
+TEST_F(SpriteImageTest, APictureThatFailsToOpenLeavesAnInertSprite) {
+    mDirector* d = Stage(64, 32);
+    std::vector<uint8_t> garbage(300, 0x5A);
+    auto* image = new RecordingFlic(&log);
+    image->OpenMemory(garbage.data(), int32_t(garbage.size()));
+    mSpriteImage s;
+    s.SetImage(image);
+    EXPECT_FALSE(TestMessageBoxes().empty()) << "the reader reports its own failure";
+    s.SetPosition(8, 8, 0);
+    d->AddRenderer(&s);
+    EXPECT_EQ(s.interval, 0u);
+    TestClearMessageBoxes(); // the reader's reports; the sprite adds none of its own
+    Invalidate(0, 0, 64, 32);
+    d->Tick();
+    s.OnTimer(0);
+    for (uint8_t p : Pixels()) ASSERT_EQ(p, 0);
+    d->RemoveRenderer(&s);
+    s.SetImage(nullptr);
+    EXPECT_EQ(log.destroyed, 1);
+    for (const RecordedMessageBox& box : TestMessageBoxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
 } // namespace
