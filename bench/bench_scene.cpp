@@ -1,0 +1,129 @@
+// One frame of the saver's scene on a 1920x1080 stage, FLIC decoding included: the sprites of
+// resources 116 (200x200) and 118 (100x100) each moved by a few pixels and stepped to their
+// next frame by their timers. The director's Tick, which composes and presents only what
+// changed, against recomposing and presenting the whole stage. Two scenes: the default (one
+// large sprite and seven small) and the fullest (five and seven), the sprites of a kind sharing
+// images as the scene shares them.
+#include "bench/PeerRatio.h"
+#include "engine/mDirector.h"
+#include "engine/mSpriteImage.h"
+#include "media/mImageFlic.h"
+#include "platform/kernel.h"
+#include "platform/testing.h"
+#include "platform/user.h"
+#include "saver/resources.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+struct Mover {
+    mSpriteImage* sprite;
+    int32_t size, dx, dy;
+};
+
+struct Scene {
+    HWND window = nullptr;
+    std::unique_ptr<mDirector> director;
+    std::vector<Mover> movers;
+
+    Scene(int large, int small) {
+        TestResetPlatform();
+        TestUseManualClock(1000);
+        RegisterSaverResources();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "BenchScene";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "BenchScene", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                 nullptr, nullptr, nullptr, nullptr);
+        director = std::make_unique<mDirector>(window, 100);
+        // As the scene groups them: the first half of the small sprites share one image,
+        // the large ones another, the other small ones a third.
+        int h = (small + 1) / 2;
+        const int groups[][2] = {{118, h}, {116, large}, {118, small - h}};
+        int slot = 0;
+        for (const auto& [id, count] : groups) {
+            mSpriteImage* first = nullptr;
+            for (int k = 0; k < count; k++, slot++) {
+                auto* sprite = new mSpriteImage;
+                if (!first) {
+                    HMODULE module = GetModuleHandleA(nullptr);
+                    HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(id), "FLIC");
+                    auto* image = new mImageFlic;
+                    image->OpenMemory(LockResource(LoadResource(module, res)),
+                                      int32_t(SizeofResource(module, res)));
+                    sprite->SetImage(image);
+                    image->EnableRemap(0);
+                    image->EnableTransparency(1);
+                    first = sprite;
+                } else {
+                    sprite->CopyFrom(first);
+                }
+                sprite->SetPosition(100 + 150 * slot, 60 + 70 * slot, slot);
+                director->AddRenderer(sprite);
+                movers.push_back(
+                    {sprite, id == 116 ? 200 : 100, slot % 2 ? 3 : -2, slot % 3 ? 2 : -3});
+            }
+        }
+        director->Tick();
+    }
+    ~Scene() {
+        for (Mover& m : movers) director->RemoveRenderer(m.sprite);
+        for (auto it = movers.rbegin(); it != movers.rend(); ++it) delete it->sprite;
+        director.reset();
+        DestroyWindow(window);
+        TestResetPlatform();
+    }
+    // 60 ms on, every sprite a few pixels on, bouncing off the edges.
+    void Advance() {
+        TestAdvanceClock(60);
+        for (Mover& m : movers) {
+            mSpriteImage* s = m.sprite;
+            if (s->x + m.dx < 0 || s->x + m.dx + m.size > kWidth) m.dx = -m.dx;
+            if (s->y + m.dy < 0 || s->y + m.dy + m.size > kHeight) m.dy = -m.dy;
+            s->SetPosition(s->x + m.dx, s->y + m.dy, 0);
+        }
+    }
+};
+
+void ChangedFrame(benchmark::State& state, int large, int small) {
+    Scene scene(large, small);
+    for (auto _ : state) {
+        scene.Advance();
+        scene.director->Tick();
+    }
+}
+
+void WholeFrame(benchmark::State& state, int large, int small) {
+    Scene scene(large, small);
+    const RECT whole{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        scene.Advance();
+        scene.director->Invalidate(&whole, 1);
+        scene.director->Tick();
+    }
+}
+
+int registered = [] {
+    benchmark::RegisterBenchmark("ours/SceneDefault", ChangedFrame, 1, 7)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("whole/SceneDefault", WholeFrame, 1, 7)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ours/SceneFullest", ChangedFrame, 5, 7)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("whole/SceneFullest", WholeFrame, 5, 7)
+        ->Unit(benchmark::kMicrosecond);
+    return 0;
+}();
+
+} // namespace
+
+PYXLE_BENCHMARK_MAIN_WITH_RATIOS()
