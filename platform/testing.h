@@ -45,6 +45,8 @@ void TestFailAllocation(int n); // the n-th GlobalAlloc from now fails (1: the n
 void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default
 // A foreign native window of that size, which windows can be made to draw inside.
 void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height);
+// Whether the display shows the mouse pointer (ShowCursor's count is 0 or more).
+bool TestPointerShown();
 void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start
 void TestSetDisplayNoPalette(bool noPalette); // a display that is no palette device
 // A top-level or child window's client pixels as indexes into the system palette.

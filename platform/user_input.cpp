@@ -225,6 +225,10 @@ BOOL GetCursorPos(LPPOINT point) {
     return TRUE;
 }
 
+// The pointer shows while the count is 0 or more; the display hears of each change.
 int ShowCursor(BOOL show) {
-    return show ? ++S().cursorCount : --S().cursorCount;
+    bool before = S().cursorCount >= 0;
+    int count = show ? ++S().cursorCount : --S().cursorCount;
+    if ((count >= 0) != before) pyxle::platform::CurrentBackend().ShowPointer(count >= 0);
+    return count;
 }

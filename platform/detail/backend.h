@@ -62,6 +62,8 @@ struct Backend {
     bool (*WaitEvent)(BackendEvent* event, uint32_t timeoutMs);
     // A modal message box owned by `ownerSurface` (0 for none); answers IDOK and the like.
     int (*MessageBox)(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
+    // Shows or hides the mouse pointer over the program's surfaces.
+    void (*ShowPointer)(bool shown);
 };
 
 extern const Backend kHeadlessBackend;

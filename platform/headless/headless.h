@@ -28,6 +28,7 @@ struct State {
     std::deque<BackendEvent> events;
     std::vector<RecordedMessageBox> boxes;
     int answer = 1; // IDOK
+    bool pointerShown = true;
 };
 
 State& S();

@@ -77,6 +77,10 @@ int MessageBox(uint32_t, const char* text, const char* caption, uint32_t type) {
     return S().answer;
 }
 
+void ShowPointer(bool shown) {
+    S().pointerShown = shown;
+}
+
 } // namespace
 } // namespace headless
 
@@ -93,6 +97,7 @@ const Backend kHeadlessBackend = {
     headless::ShowRects,
     headless::WaitEvent,
     headless::MessageBox,
+    headless::ShowPointer,
 };
 
 } // namespace pyxle::platform

@@ -67,6 +67,10 @@ void TestSetMessageBoxAnswer(int answer) {
     S().answer = answer;
 }
 
+bool TestPointerShown() {
+    return headless::S().pointerShown;
+}
+
 void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height) {
     if (id) S().nativeWindows[id] = RECT{0, 0, std::max(width, 0), std::max(height, 0)};
 }

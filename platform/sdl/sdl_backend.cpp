@@ -119,6 +119,10 @@ void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
     if (height) *height = h;
 }
 
+void ShowPointer(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
 } // namespace
 } // namespace sdl
 
@@ -135,6 +139,7 @@ const Backend kSdlBackend = {
     sdl::ShowRects,
     sdl::WaitEvent,
     sdl::MessageBox,
+    sdl::ShowPointer,
 };
 
 namespace {

@@ -182,12 +182,13 @@ TEST_F(ScrnsaveTest, FullScreenWindowCoversTheScreenAndEndsOnAKey) {
     char className[64] = "", title[64] = "";
     LONG style = 0, exStyle = 0;
     int cursor = 0;
-    bool quitPosted = false;
+    bool quitPosted = false, pointerHidden = false;
     before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
         if (message == WM_CREATE) {
             seen = hwnd;
             EXPECT_EQ(hMainWindow, hwnd);
             EXPECT_FALSE(fChildPreview);
+            pointerHidden = !TestPointerShown();
             cursor = ShowCursor(TRUE) - 1; // the library hid it before the program's turn
             ShowCursor(FALSE);
             TestInjectKey(hwnd, 'Q');
@@ -224,8 +225,10 @@ TEST_F(ScrnsaveTest, FullScreenWindowCoversTheScreenAndEndsOnAKey) {
     EXPECT_TRUE(style & WS_VISIBLE);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_EQ(cursor, -1);
-    EXPECT_EQ(ShowCursor(TRUE), 1); // shown again when the window went
-    EXPECT_TRUE(quitPosted);        // WM_DESTROY posts WM_QUIT
+    EXPECT_TRUE(pointerHidden);      // the display hides the pointer over the saver
+    EXPECT_TRUE(TestPointerShown()); // and shows it again when the window went
+    EXPECT_EQ(ShowCursor(TRUE), 1);
+    EXPECT_TRUE(quitPosted); // WM_DESTROY posts WM_QUIT
     EXPECT_EQ(Count(WM_CLOSE), 1u);
     EXPECT_EQ(Count(WM_TIMER), 0u);
     EXPECT_EQ(Count(WM_KEYDOWN), 1u); // the key that ended it, not the one after
