@@ -1,0 +1,97 @@
+// The saver window's procedure, the frame loop, the frame step and the teardown.
+#include "saver/SaverProc.h"
+
+#include "engine/mDirector.h"
+#include "engine/mSpriteImage.h"
+#include "platform/kernel.h"
+#include "saver/AppState.h"
+#include "saver/Scene.h"
+#include "saver/Settings.h"
+
+namespace {
+
+bool IsStopMessage(UINT message) {
+    return message == WM_CLOSE || message == WM_QUIT || message == WM_DESTROY ||
+           message == WM_TIMER;
+}
+
+// Pumps the window's messages until the frame's period is over (true) or the loop must end
+// (false).
+bool PumpFrame(HWND window, DWORD start) {
+    for (;;) {
+        MSG msg;
+        if (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+            if (IsStopMessage(msg.message)) return false;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (DWORD(GetTickCount() - start) >= kFramePeriodMs) return true;
+        if (gStopped) return false;
+    }
+}
+
+} // namespace
+
+void AdvanceScene() {
+    for (int slot = 0; slot < kSpriteSlotCount; slot++)
+        if (gSpriteSlots[slot].sprite) MoveSprite(slot);
+    if (gDirector) gDirector->Tick();
+}
+
+void RunFrameLoop(HWND window) {
+    while (!gStopped) {
+        DWORD start = GetTickCount();
+        AdvanceScene();
+        if (!PumpFrame(window, start)) break;
+    }
+    SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void TearDownScene() {
+    if (gStopped) return;
+    gStopped = TRUE;
+    for (SpriteSlot& slot : gSpriteSlots) {
+        if (!slot.sprite) continue;
+        if (gDirector) gDirector->RemoveRenderer(slot.sprite);
+        delete slot.sprite;
+        slot.sprite = nullptr;
+    }
+    delete gDirector;
+    gDirector = nullptr;
+}
+
+LRESULT CALLBACK ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        SetSettingsKey(hwnd, kSettingsKeyPath);
+        ReadSpriteCounts(&gSprite1Count, &gSprite2Count);
+        SetUpScene(hwnd, hMainInstance);
+        gTimerId = SetTimer(hwnd, kFrameTimerId, kFramePeriodMs, nullptr);
+        break;
+    case WM_TIMER:
+        gStopped = FALSE;
+        KillTimer(hwnd, gTimerId);
+        RunFrameLoop(hwnd);
+        // Full screen, and the library refused the close: wait for the next timer.
+        if (gFullScreen && !gStopped)
+            gTimerId = SetTimer(hwnd, kFrameTimerId, kFramePeriodMs, nullptr);
+        break;
+    case WM_CLOSE:
+        // The preview's first close ends the animation and keeps the window.
+        if (!gFullScreen && !gStopped) {
+            TearDownScene();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        TearDownScene();
+        break;
+    default:
+        break;
+    }
+    return DefScreenSaverProc(hwnd, message, wParam, lParam);
+}
+
+BOOL CALLBACK RegisterDialogClasses(HANDLE) {
+    return TRUE;
+}
