@@ -56,37 +56,23 @@ private:
     int32_t DecodeFrame();
     void ClampDirty();
 
-    // ---- Reading the stream, in mImageFlicChunks.cpp. Every read of a chunk's bytes goes
-    // through Take or CopyIn, which hold it to the valid data and to the chunk's stated end.
+    // ---- Reading a frame's chunks, in mImageFlicChunks.cpp
     int64_t Offset() const { return info->baseOffset + (info->cur - info->base); }
-    bool Take(int32_t n) { return Offset() + n <= chunkEnd && Have(n); }
-    uint8_t Byte() { return *info->cur++; }
-    uint16_t Word() {
-        uint16_t w = GetU16(info->cur);
-        info->cur += 2;
-        return w;
-    }
-    // Copies n bytes of the chunk to `destination`, through refills as needed; false when
-    // the chunk or the data ends first.
-    bool CopyIn(uint8_t* destination, int32_t n);
     // Moves forward to `offset` (never back), through refills; stops where the data ends.
     void SkipTo(int64_t offset);
-    // The n pixels from column x of picture row `row`, or null when any lies outside the
-    // picture: the one check that keeps the decoders' writes inside the frame bitmap.
-    uint8_t* Span(int32_t row, int32_t x, int32_t n) const;
+    // Decodes the chunk of `type` whose bytes run from cur to `chunkEnd`, from the buffer in
+    // place when the valid data holds them all, else through the stream.
+    void DecodeChunk(uint16_t type, int64_t chunkEnd);
     void WholePictureDirty();
 
-    // ---- One decoder per chunk kind
-    void DecodeChunk(uint16_t type);
-    void DecodeColor256() { DecodeColors(0); }
-    void DecodeColor64() { DecodeColors(2); }
-    void DecodeColors(int32_t shift);
-    void DecodeDeltaFlc();
-    void DecodeDeltaFli();
+    // ---- One decoder per chunk kind, over either chunk reader (mImageFlicReaders.h)
+    template <class Reader> void DecodeChunkWith(Reader in, uint16_t type);
+    template <class Reader> void DecodeColors(Reader in, int32_t shift);
+    template <class Reader> void DecodeDeltaFlc(Reader in);
+    template <class Reader> void DecodeDeltaFli(Reader in);
+    template <class Reader> void DecodeByteRun(Reader in);
+    template <class Reader> void DecodeFliCopy(Reader in);
     void DecodeBlack();
-    void DecodeByteRun();
-    void DecodeFliCopy();
 
-    int64_t chunkEnd = 0;
     bool oframe2Pending = false; // the header gave no second-frame offset
 };

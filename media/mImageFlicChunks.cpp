@@ -1,7 +1,9 @@
-// The FLIC reader's chunk decoders, one per chunk kind. Each reads only through Take (the
-// valid data and the chunk's stated size bound every read) and writes pixels only through
-// Span (the picture bounds every write); a packet that would break either ends its chunk.
+// The FLIC reader's chunk decoders, one per chunk kind, each over either chunk reader. Reads
+// go only through the reader's Take (the valid data and the chunk's stated size bound every
+// read) and pixel writes only through FlicPicture (the picture bounds every write), checked
+// once per packet; a packet that would break either ends its chunk.
 #include "media/mImageFlic.h"
+#include "media/mImageFlicReaders.h"
 
 #include <algorithm>
 
@@ -20,49 +22,42 @@ void mImageFlic::SkipTo(int64_t offset) {
     }
 }
 
-bool mImageFlic::CopyIn(uint8_t* destination, int32_t n) {
-    if (Offset() + n > chunkEnd) return false;
-    while (n > 0) {
-        if (!Have(1)) return false;
-        int32_t piece = int32_t(std::min<int64_t>(n, info->endRead - info->cur));
-        CopyBytes(destination, info->cur, piece);
-        info->cur += piece;
-        destination += piece;
-        n -= piece;
+void mImageFlic::DecodeChunk(uint16_t type, int64_t chunkEnd) {
+    int64_t length = chunkEnd - Offset();
+    // A file stream's buffer may hold a short chunk after one refill, which keeps the bytes
+    // from cur on in front of the new data: at most the reserve area's size.
+    if (!info->inMemory && length > info->endRead - info->cur && length <= info->reserveSize)
+        Ensure(int32_t(length));
+    if (length <= info->endRead - info->cur) {
+        DecodeChunkWith(FlicSpanReader(info->cur, info->cur + length), type);
+        info->cur += length;
+    } else {
+        DecodeChunkWith(FlicStreamReader(this, chunkEnd), type);
     }
-    return true;
 }
 
-uint8_t* mImageFlic::Span(int32_t row, int32_t x, int32_t n) const {
-    const BitmapInfo* b = frameBitmapInfo;
-    int32_t width = std::min(imageInfo->imageWidth, b->width);
-    int32_t height = std::min(imageInfo->imageHeight, b->height);
-    if (row < 0 || row >= height || x < 0 || n < 0 || int64_t(x) + n > width) return nullptr;
-    return b->topRow + int64_t(row) * b->rowStep + x;
-}
-
-void mImageFlic::DecodeChunk(uint16_t type) {
+template <class Reader> void mImageFlic::DecodeChunkWith(Reader in, uint16_t type) {
     switch (type) {
     case kColor256:
-        DecodeColor256();
+        DecodeColors(in, 0);
         break;
     case kDeltaFlc:
-        DecodeDeltaFlc();
+        DecodeDeltaFlc(in);
         break;
     case kColor64:
-        DecodeColor64();
+        DecodeColors(in, 2);
         break;
     case kDeltaFli:
-        DecodeDeltaFli();
+        DecodeDeltaFli(in);
         break;
     case kBlack:
         DecodeBlack();
         break;
     case kByteRun:
-        DecodeByteRun();
+        DecodeByteRun(in);
         break;
     case kFliCopy:
-        DecodeFliCopy();
+        DecodeFliCopy(in);
         break;
     case kPstamp:
         break; // the thumbnail is not shown
@@ -74,23 +69,22 @@ void mImageFlic::DecodeChunk(uint16_t type) {
 
 // COLOR_256 and COLOR_64: packets of (skip, count) followed by count red, green, blue
 // triples; components are shifted left by `shift` within 8 bits.
-void mImageFlic::DecodeColors(int32_t shift) {
+template <class Reader> void mImageFlic::DecodeColors(Reader in, int32_t shift) {
     RGBQUAD* palette = frameBitmapInfo->colors;
-    if (!palette || !Take(2)) return;
-    int32_t packets = Word();
+    if (!palette || !in.Take(2)) return;
+    int32_t packets = in.Word();
     int32_t entry = 0;
     bool changed = false;
     for (int32_t i = 0; i < packets; i++) {
-        if (!Take(2)) break;
-        entry += Byte();
-        int32_t count = Byte();
+        if (!in.Take(2)) break;
+        entry += in.Byte();
+        int32_t count = in.Byte();
         if (count == 0) count = 256;
         if (entry + count > 256) break;
-        for (int32_t k = 0; k < count && Take(3); k++, entry++) {
-            const uint8_t* c = info->cur;
+        for (int32_t k = 0; k < count && in.Take(3); k++, entry++) {
+            const uint8_t* c = in.Bytes(3);
             palette[entry] =
                 RGBQUAD{uint8_t(c[2] << shift), uint8_t(c[1] << shift), uint8_t(c[0] << shift), 0};
-            info->cur += 3;
         }
         changed = true;
     }
@@ -104,25 +98,28 @@ void mImageFlic::DecodeColors(int32_t shift) {
 
 // DELTA_FLC: lines of word-oriented packets, with opcodes that skip rows or set the last
 // pixel of an odd-width row.
-void mImageFlic::DecodeDeltaFlc() {
-    if (!Take(2)) return;
+template <class Reader> void mImageFlic::DecodeDeltaFlc(Reader in) {
+    if (!in.Take(2)) return;
+    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const int32_t width = picture.Width();
+    const int32_t imageWidth = imageInfo->imageWidth, imageHeight = imageInfo->imageHeight;
     FrameInfo* f = frameInfo;
-    int32_t lines = Word();
-    int32_t width = imageInfo->imageWidth;
+    int32_t lines = in.Word();
     int32_t row = 0, top = 0, bottom = lines;
+    int32_t left = f->dirtyLeft, right = f->dirtyRight; // pixel writes cannot reach these
     int32_t rowLeft = 0, extent = 0;
     bool rowsPassed = false;
     // Widens the dirty rectangle by the row in progress, also when the chunk ends inside it.
     auto finishRow = [&] {
-        f->dirtyLeft = std::min(f->dirtyLeft, rowLeft);
-        f->dirtyRight = std::max(f->dirtyRight, extent);
+        left = std::min(left, rowLeft);
+        right = std::max(right, extent);
     };
     auto decodeLines = [&] {
         for (int32_t line = 0; line < lines; line++) {
             int32_t packets = -1;
             while (packets < 0) {
-                if (!Take(2)) return;
-                int16_t w = int16_t(Word());
+                if (!in.Take(2)) return;
+                int16_t w = int16_t(in.Word());
                 if (w >= 0) {
                     packets = w;
                 } else if (w & 0x4000) {
@@ -131,31 +128,31 @@ void mImageFlic::DecodeDeltaFlc() {
                     bottom += skip;
                     row += skip;
                     rowsPassed = true;
-                    if (row > imageInfo->imageHeight) return; // beyond the picture
+                    if (row > imageHeight) return; // beyond the picture
                 } else {
-                    uint8_t* last = Span(row, width - 1, 1);
+                    uint8_t* last = picture.Span(row, imageWidth - 1, 1);
                     if (!last) return;
                     *last = uint8_t(w);
-                    f->dirtyRight = std::max(f->dirtyRight, width);
+                    right = std::max(right, imageWidth);
                 }
             }
-            if (!Span(row, 0, 0)) return; // a line count beyond the picture
+            uint8_t* start = picture.Row(row);
+            if (!start) return; // a line count beyond the picture
             int32_t x = 0;
             rowLeft = extent = 0;
             for (int32_t i = 0; i < packets; i++) {
-                if (!Take(2)) return finishRow();
-                int32_t skip = Byte();
-                int32_t t = int8_t(Byte());
+                if (!in.Take(2)) return finishRow();
+                int32_t skip = in.Byte();
+                int32_t t = int8_t(in.Byte());
                 x += skip;
                 if (extent == 0) rowLeft = skip;
                 int32_t bytes = 2 * (t < 0 ? -t : t);
-                uint8_t* p = Span(row, x, bytes);
-                if (!p) return finishRow();
+                if (x + bytes > width) return finishRow();
                 if (t >= 0) {
-                    if (!CopyIn(p, bytes)) return finishRow();
+                    if (!in.CopyTo(start + x, bytes)) return finishRow();
                 } else {
-                    if (!Take(2)) return finishRow();
-                    FillWords(p, Word(), -t);
+                    if (!in.Take(2)) return finishRow();
+                    FillWords(start + x, in.Word(), -t);
                 }
                 x += bytes;
                 extent += skip + bytes;
@@ -166,68 +163,79 @@ void mImageFlic::DecodeDeltaFlc() {
         }
     };
     decodeLines();
+    f->dirtyLeft = left;
+    f->dirtyRight = right;
     f->dirtyTop = std::min(f->dirtyTop, top);
     f->dirtyBottom = std::max(f->dirtyBottom, bottom);
 }
 
 // DELTA_FLI: a first row and a row count, then per row byte-oriented packets.
-void mImageFlic::DecodeDeltaFli() {
-    if (!Take(4)) return;
-    int32_t first = int16_t(Word());
-    int32_t count = int16_t(Word());
+template <class Reader> void mImageFlic::DecodeDeltaFli(Reader in) {
+    if (!in.Take(4)) return;
+    int32_t first = int16_t(in.Word());
+    int32_t count = int16_t(in.Word());
+    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
     FrameInfo* f = frameInfo;
     f->dirtyTop = std::min(f->dirtyTop, first);
     f->dirtyBottom = std::max(f->dirtyBottom, first + count);
-    for (int32_t r = 0; r < count; r++) {
-        int32_t row = first + r;
-        if (!Span(row, 0, 0) || !Take(1)) return;
-        int32_t packets = Byte();
-        if (packets > 0 && Take(1)) f->dirtyLeft = std::min<int32_t>(f->dirtyLeft, *info->cur);
-        int32_t x = 0;
-        for (int32_t i = 0; i < packets; i++) {
-            if (!Take(2)) return;
-            x += Byte();
-            int32_t t = int8_t(Byte());
-            int32_t bytes = t < 0 ? -t : t;
-            uint8_t* p = Span(row, x, bytes);
-            if (!p) return;
-            if (t > 0) {
-                if (!CopyIn(p, bytes)) return;
-            } else {
-                if (!Take(1)) return;
-                FillBytes(p, Byte(), bytes);
+    int32_t left = f->dirtyLeft, right = f->dirtyRight; // pixel writes cannot reach these
+    auto decodeRows = [&] {
+        for (int32_t r = 0; r < count; r++) {
+            uint8_t* start = picture.Row(first + r);
+            if (!start || !in.Take(1)) return;
+            int32_t packets = in.Byte();
+            if (packets > 0 && in.Take(1)) left = std::min<int32_t>(left, in.Peek());
+            int32_t x = 0;
+            for (int32_t i = 0; i < packets; i++) {
+                if (!in.Take(2)) return;
+                x += in.Byte();
+                int32_t t = int8_t(in.Byte());
+                int32_t bytes = t < 0 ? -t : t;
+                if (!picture.Fits(x, bytes)) return;
+                if (t > 0) {
+                    if (!in.CopyTo(start + x, bytes)) return;
+                } else {
+                    if (!in.Take(1)) return;
+                    FillBytes(start + x, in.Byte(), bytes);
+                }
+                x += bytes;
+                right = std::max(right, x);
             }
-            x += bytes;
-            f->dirtyRight = std::max(f->dirtyRight, x);
         }
-    }
+    };
+    decodeRows();
+    f->dirtyLeft = left;
+    f->dirtyRight = right;
 }
 
 void mImageFlic::DecodeBlack() {
+    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
-        uint8_t* p = Span(row, 0, imageInfo->imageWidth);
+        uint8_t* p = picture.Span(row, 0, width);
         if (!p) break;
-        FillBytes(p, 0, imageInfo->imageWidth);
+        FillBytes(p, 0, width);
     }
     WholePictureDirty();
 }
 
 // BYTE_RUN: every row from a packet-count byte (not used) and runs until the row is full.
-void mImageFlic::DecodeByteRun() {
+template <class Reader> void mImageFlic::DecodeByteRun(Reader in) {
     WholePictureDirty();
+    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
-        if (!Span(row, 0, 0) || !Take(1)) return;
-        info->cur++;
+        uint8_t* start = picture.Row(row);
+        if (!start || !in.Take(1)) return;
+        in.Byte();
         for (int32_t x = 0; x < width;) {
-            if (!Take(2)) return;
-            int32_t t = int8_t(Byte());
+            if (!in.Take(2)) return;
+            int32_t t = int8_t(in.Byte());
             int32_t bytes = t < 0 ? -t : t;
-            uint8_t* p = Span(row, x, bytes);
-            if (!p) return;
+            if (!picture.Fits(x, bytes)) return;
             if (t >= 0) {
-                FillBytes(p, Byte(), bytes); // Take(2) above covered the value
-            } else if (!CopyIn(p, bytes)) {
+                FillBytes(start + x, in.Byte(), bytes); // Take(2) above covered the value
+            } else if (!in.CopyTo(start + x, bytes)) {
                 return;
             }
             x += bytes;
@@ -236,12 +244,13 @@ void mImageFlic::DecodeByteRun() {
 }
 
 // FLI_COPY: the rows as they are.
-void mImageFlic::DecodeFliCopy() {
+template <class Reader> void mImageFlic::DecodeFliCopy(Reader in) {
     ReportWarning(kClassImageFlic, kErrNotTested, "LITERAL");
     WholePictureDirty();
+    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
-        uint8_t* p = Span(row, 0, width);
-        if (!p || !CopyIn(p, width)) return;
+        uint8_t* p = picture.Span(row, 0, width);
+        if (!p || !in.CopyTo(p, width)) return;
     }
 }

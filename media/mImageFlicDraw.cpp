@@ -49,8 +49,8 @@ int32_t mImageFlic::DecodeFrame() {
         info->cur += kChunkHeaderSize;
         // A size that would not carry the stream past the chunk's header ends the frame.
         if (size < uint32_t(kChunkHeaderSize)) break;
-        chunkEnd = type == kBlack ? start + kChunkHeaderSize : start + int64_t(size);
-        DecodeChunk(type);
+        int64_t chunkEnd = type == kBlack ? start + kChunkHeaderSize : start + int64_t(size);
+        DecodeChunk(type, chunkEnd);
         SkipTo(chunkEnd);
     }
     info->position = int32_t(Offset());
