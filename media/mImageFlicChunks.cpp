@@ -96,73 +96,104 @@ template <class Reader> void mImageFlic::DecodeColors(Reader in, int32_t shift) 
     if (!frameInfo->remap) frameInfo->paletteChanged = 1;
 }
 
+namespace {
+
+// One DELTA_FLC row's packets into `start`, a row of `width` pixels; rowLeft becomes the first
+// packet's skip and extent the columns the packets reach. False when a packet breaks the row
+// or the chunk ends.
+template <class Reader>
+bool DeltaFlcRow(Reader& in, uint8_t* start, int32_t width, int32_t packets, int32_t* rowLeft,
+                 int32_t* extent) {
+    int32_t x = 0;
+    for (int32_t i = 0; i < packets; i++) {
+        if (!in.Take(2)) return false;
+        int32_t skip = in.Byte();
+        int32_t t = int8_t(in.Byte());
+        x += skip;
+        if (*extent == 0) *rowLeft = skip;
+        int32_t bytes = 2 * (t < 0 ? -t : t);
+        if (x + bytes > width) return false;
+        if (t >= 0) {
+            if (!in.CopyTo(start + x, bytes)) return false;
+        } else {
+            if (!in.Take(2)) return false;
+            FillWordRun(start + x, in.Word(), -t);
+        }
+        x += bytes;
+        *extent += skip + bytes;
+    }
+    return true;
+}
+
+// One DELTA_FLI row's packets into `start`; `right` widens to the columns they reach. False
+// when a packet breaks the row or the chunk ends.
+template <class Reader>
+bool DeltaFliRow(Reader& in, uint8_t* start, const FlicPicture& picture, int32_t packets,
+                 int32_t* right) {
+    int32_t x = 0;
+    for (int32_t i = 0; i < packets; i++) {
+        if (!in.Take(2)) return false;
+        x += in.Byte();
+        int32_t t = int8_t(in.Byte());
+        int32_t bytes = t < 0 ? -t : t;
+        if (!picture.Fits(x, bytes)) return false;
+        if (t > 0) {
+            if (!in.CopyTo(start + x, bytes)) return false;
+        } else {
+            if (!in.Take(1)) return false;
+            FillByteRun(start + x, in.Byte(), bytes);
+        }
+        x += bytes;
+        *right = std::max(*right, x);
+    }
+    return true;
+}
+
+} // namespace
+
 // DELTA_FLC: lines of word-oriented packets, with opcodes that skip rows or set the last
 // pixel of an odd-width row.
 template <class Reader> void mImageFlic::DecodeDeltaFlc(Reader in) {
     if (!in.Take(2)) return;
     const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
-    const int32_t width = picture.Width();
     const int32_t imageWidth = imageInfo->imageWidth, imageHeight = imageInfo->imageHeight;
     FrameInfo* f = frameInfo;
     int32_t lines = in.Word();
     int32_t row = 0, top = 0, bottom = lines;
-    int32_t left = f->dirtyLeft, right = f->dirtyRight; // pixel writes cannot reach these
-    int32_t rowLeft = 0, extent = 0;
+    int32_t left = f->dirtyLeft, right = f->dirtyRight; // kept here, out of the pixels' way
     bool rowsPassed = false;
-    // Widens the dirty rectangle by the row in progress, also when the chunk ends inside it.
-    auto finishRow = [&] {
+    for (int32_t line = 0; line < lines; line++) {
+        // Opcodes up to the row's packet count: row skips and the row's last pixel.
+        int32_t packets = -1;
+        while (packets < 0 && in.Take(2)) {
+            int16_t w = int16_t(in.Word());
+            if (w >= 0) {
+                packets = w;
+            } else if (w & 0x4000) {
+                int32_t skip = -int32_t(w);
+                if (!rowsPassed) top = skip;
+                bottom += skip;
+                row += skip;
+                rowsPassed = true;
+                if (row > imageHeight) break; // beyond the picture
+            } else {
+                uint8_t* last = picture.Span(row, imageWidth - 1, 1);
+                if (!last) break;
+                *last = uint8_t(w);
+                right = std::max(right, imageWidth);
+            }
+        }
+        uint8_t* start = packets < 0 ? nullptr : picture.Row(row);
+        if (!start) break; // the chunk ends, or a line count beyond the picture
+        int32_t rowLeft = 0, extent = 0;
+        bool whole = DeltaFlcRow(in, start, picture.Width(), packets, &rowLeft, &extent);
+        // The row widens the dirty rectangle also when the chunk ends inside it.
         left = std::min(left, rowLeft);
         right = std::max(right, extent);
-    };
-    auto decodeLines = [&] {
-        for (int32_t line = 0; line < lines; line++) {
-            int32_t packets = -1;
-            while (packets < 0) {
-                if (!in.Take(2)) return;
-                int16_t w = int16_t(in.Word());
-                if (w >= 0) {
-                    packets = w;
-                } else if (w & 0x4000) {
-                    int32_t skip = -int32_t(w);
-                    if (!rowsPassed) top = skip;
-                    bottom += skip;
-                    row += skip;
-                    rowsPassed = true;
-                    if (row > imageHeight) return; // beyond the picture
-                } else {
-                    uint8_t* last = picture.Span(row, imageWidth - 1, 1);
-                    if (!last) return;
-                    *last = uint8_t(w);
-                    right = std::max(right, imageWidth);
-                }
-            }
-            uint8_t* start = picture.Row(row);
-            if (!start) return; // a line count beyond the picture
-            int32_t x = 0;
-            rowLeft = extent = 0;
-            for (int32_t i = 0; i < packets; i++) {
-                if (!in.Take(2)) return finishRow();
-                int32_t skip = in.Byte();
-                int32_t t = int8_t(in.Byte());
-                x += skip;
-                if (extent == 0) rowLeft = skip;
-                int32_t bytes = 2 * (t < 0 ? -t : t);
-                if (x + bytes > width) return finishRow();
-                if (t >= 0) {
-                    if (!in.CopyTo(start + x, bytes)) return finishRow();
-                } else {
-                    if (!in.Take(2)) return finishRow();
-                    FillWords(start + x, in.Word(), -t);
-                }
-                x += bytes;
-                extent += skip + bytes;
-            }
-            finishRow();
-            row++;
-            rowsPassed = true;
-        }
-    };
-    decodeLines();
+        if (!whole) break;
+        row++;
+        rowsPassed = true;
+    }
     f->dirtyLeft = left;
     f->dirtyRight = right;
     f->dirtyTop = std::min(f->dirtyTop, top);
@@ -178,32 +209,14 @@ template <class Reader> void mImageFlic::DecodeDeltaFli(Reader in) {
     FrameInfo* f = frameInfo;
     f->dirtyTop = std::min(f->dirtyTop, first);
     f->dirtyBottom = std::max(f->dirtyBottom, first + count);
-    int32_t left = f->dirtyLeft, right = f->dirtyRight; // pixel writes cannot reach these
-    auto decodeRows = [&] {
-        for (int32_t r = 0; r < count; r++) {
-            uint8_t* start = picture.Row(first + r);
-            if (!start || !in.Take(1)) return;
-            int32_t packets = in.Byte();
-            if (packets > 0 && in.Take(1)) left = std::min<int32_t>(left, in.Peek());
-            int32_t x = 0;
-            for (int32_t i = 0; i < packets; i++) {
-                if (!in.Take(2)) return;
-                x += in.Byte();
-                int32_t t = int8_t(in.Byte());
-                int32_t bytes = t < 0 ? -t : t;
-                if (!picture.Fits(x, bytes)) return;
-                if (t > 0) {
-                    if (!in.CopyTo(start + x, bytes)) return;
-                } else {
-                    if (!in.Take(1)) return;
-                    FillBytes(start + x, in.Byte(), bytes);
-                }
-                x += bytes;
-                right = std::max(right, x);
-            }
-        }
-    };
-    decodeRows();
+    int32_t left = f->dirtyLeft, right = f->dirtyRight; // kept here, out of the pixels' way
+    for (int32_t r = 0; r < count; r++) {
+        uint8_t* start = picture.Row(first + r);
+        if (!start || !in.Take(1)) break;
+        int32_t packets = in.Byte();
+        if (packets > 0 && in.Take(1)) left = std::min<int32_t>(left, in.Peek());
+        if (!DeltaFliRow(in, start, picture, packets, &right)) break;
+    }
     f->dirtyLeft = left;
     f->dirtyRight = right;
 }
@@ -234,7 +247,7 @@ template <class Reader> void mImageFlic::DecodeByteRun(Reader in) {
             int32_t bytes = t < 0 ? -t : t;
             if (!picture.Fits(x, bytes)) return;
             if (t >= 0) {
-                FillBytes(start + x, in.Byte(), bytes); // Take(2) above covered the value
+                FillByteRun(start + x, in.Byte(), bytes); // Take(2) above covered the value
             } else if (!in.CopyTo(start + x, bytes)) {
                 return;
             }

@@ -9,8 +9,76 @@
 #include "media/mFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+// Copies or fills the short runs that delta packets carry with a few unaligned moves
+// (overlapping at the end, never past it); longer runs go to the byte helpers.
+inline void CopyRun(uint8_t* destination, const uint8_t* source, int32_t n) {
+    if (n > 32) {
+        std::memcpy(destination, source, size_t(n));
+    } else if (n >= 16) {
+        std::memcpy(destination, source, 16);
+        std::memcpy(destination + n - 16, source + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(destination, source, 8);
+        std::memcpy(destination + n - 8, source + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(destination, source, 4);
+        std::memcpy(destination + n - 4, source + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(destination, source, 2);
+        std::memcpy(destination + n - 2, source + n - 2, 2);
+    } else if (n == 1) {
+        *destination = *source;
+    }
+}
+
+// 2 * count bytes of the pattern, low byte first.
+inline void FillWordRun(uint8_t* destination, uint16_t pattern, int32_t count) {
+    int32_t n = 2 * count;
+    if (n > 32 || n <= 0) return FillWords(destination, pattern, count);
+    static_assert(std::endian::native == std::endian::little, "the pattern is stored as a word");
+    uint64_t eight = pattern * uint64_t(0x0001000100010001);
+    // Every store starts at an even distance from the destination: the pattern stays in step.
+    if (n >= 16) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + 8, &eight, 8);
+        std::memcpy(destination + n - 16, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 8) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        std::memcpy(destination, &eight, 4);
+        std::memcpy(destination + n - 4, &eight, 4);
+    } else {
+        std::memcpy(destination, &eight, 2);
+    }
+}
+
+// n bytes of one value.
+inline void FillByteRun(uint8_t* destination, uint8_t value, int32_t n) {
+    if (n > 32 || n <= 0) return FillBytes(destination, value, n);
+    uint64_t eight = value * uint64_t(0x0101010101010101);
+    if (n >= 16) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + 8, &eight, 8);
+        std::memcpy(destination + n - 16, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 8) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        std::memcpy(destination, &eight, 4);
+        std::memcpy(destination + n - 4, &eight, 4);
+    } else {
+        destination[0] = value;
+        destination[n - 1] = value;
+        destination[n / 2] = value;
+    }
+}
 
 class FlicSpanReader {
 public:
@@ -34,7 +102,7 @@ public:
     // Copies n bytes to `destination`; false, copying nothing, when the chunk ends first.
     bool CopyTo(uint8_t* destination, int32_t n) {
         if (!Take(n)) return false;
-        std::memcpy(destination, p_, size_t(n));
+        CopyRun(destination, p_, n);
         p_ += n;
         return true;
     }
