@@ -185,9 +185,10 @@ void SetUpScene(HWND window, HINSTANCE instance) {
     GetClientRect(GetDesktopWindow(), &desktop);
     gFullScreen = gSceneWidth == desktop.right && gSceneHeight == desktop.bottom;
 
-    // A director without a stage to draw on counts as none: the window stays black.
+    // A director whose stage could not be made (its bitmap fell back to the one-pixel
+    // placeholder, which has no device context) counts as none: the window stays black.
     gDirector = new (std::nothrow) mDirector(window, kDirectorCapacity);
-    if (gDirector && !gDirector->info->bits) {
+    if (gDirector && !gDirector->info->memoryDC) {
         delete gDirector;
         gDirector = nullptr;
     }
