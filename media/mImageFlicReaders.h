@@ -16,8 +16,12 @@
 // Copies or fills the short runs that delta packets carry with a few unaligned moves
 // (overlapping at the end, never past it); longer runs go to the byte helpers.
 inline void CopyRun(uint8_t* destination, const uint8_t* source, int32_t n) {
-    if (n > 32) {
+    if (n > 256) {
         std::memcpy(destination, source, size_t(n));
+    } else if (n > 32) {
+        // (A plain memcpy of a size known to be small becomes a slow string move here.)
+        for (int32_t i = 0; i < n - 32; i += 32) std::memcpy(destination + i, source + i, 32);
+        std::memcpy(destination + n - 32, source + n - 32, 32);
     } else if (n >= 16) {
         std::memcpy(destination, source, 16);
         std::memcpy(destination + n - 16, source + n - 16, 16);
