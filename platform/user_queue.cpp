@@ -5,6 +5,8 @@
 #include "platform/user_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace pyxle::platform::user {
 namespace {
@@ -14,6 +16,16 @@ constexpr int kEventsPerPump = 1024;     // backend events taken by one look at 
 constexpr uint32_t kLongestWaitMs = 100; // GetMessageA waits in steps of at most this
 
 const HWND kThreadOnly = reinterpret_cast<HWND>(intptr_t(-1));
+
+// PeekMessageA's short wait for input when it has nothing to take. PYXLE_IDLE_WAIT=0 in the
+// environment turns it off (read once), so that what it saves can be measured.
+bool IdleWaitOn() {
+    static const bool on = [] {
+        const char* value = std::getenv("PYXLE_IDLE_WAIT");
+        return !(value && std::strcmp(value, "0") == 0);
+    }();
+    return on;
+}
 
 bool InRange(UINT message, UINT min, UINT max) {
     return (min == 0 && max == 0) || (message >= min && message <= max);
@@ -132,7 +144,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     if (TakeOne(msg, hwnd, filterMin, filterMax, remove)) return TRUE;
     // Nothing to take: wait a moment for input so that a polling loop leaves the processor
     // alone, but never past a due timer, and never for real under the manual clock.
-    uint32_t wait = std::min<uint32_t>(1, MsUntilNextTimer(nullptr));
+    uint32_t wait = IdleWaitOn() ? std::min<uint32_t>(1, MsUntilNextTimer(nullptr)) : 0;
     S().lastIdleWait = wait;
     TakeBackendEvents(ClockIsManual() ? 0 : wait);
     return TakeOne(msg, hwnd, filterMin, filterMax, remove) ? TRUE : FALSE;
