@@ -34,6 +34,9 @@ struct State {
     // When SDL last looked at the display (performance counter); 0: look at the next chance,
     // as after anything that spoke to the display and may have read input on the way.
     uint64_t lastPump = 0;
+    // A wait on the display connection has ended with nothing since that look: the display
+    // has sent nothing, so the next look can wait longer.
+    bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
 };
 
@@ -49,7 +52,8 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
 // Events (sdl_events.cpp), waiting for them (sdl_wait.cpp) and keys (sdl_keys.cpp).
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs);
 // An event SDL holds or the display has sent, without waiting; the display is asked at most
-// once a millisecond, since each look costs a burst of system calls.
+// once a millisecond, since each look costs a burst of system calls, and at most every 10 ms
+// while waits on its connection find it quiet.
 bool TakeWaiting(SDL_Event* e);
 // Waits at most timeoutMs for an event; false when none came (or the wait ended without one).
 bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);

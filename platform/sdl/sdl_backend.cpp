@@ -30,6 +30,10 @@ bool Init() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click that brings a window forward is still a click (it ends the saver).
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL keeps the display's screen saver off while video runs (over D-Bus as well, which
+    // also costs a bus connection at start): wrong for a program that is itself the saver,
+    // and run by one.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     s.videoUp = true;
     return true;
@@ -120,6 +124,7 @@ void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
 }
 
 void ShowPointer(bool shown) {
+    S().lastPump = 0;
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 

@@ -3,7 +3,10 @@
 #include "platform/sdl/sdl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace pyxle::platform::sdl {
@@ -66,6 +69,57 @@ void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, co
     }
 }
 
+// PYXLE_REPORT_FIRST_FRAME=1 (read once): the process's first present, and its first present
+// of anything but black, each write one line with the wall-clock time to stderr, so that a
+// script can measure the time from start to the first frame on screen.
+class FirstFrameReport {
+public:
+    void Note(const uint8_t* pixels, int32_t pitch, const std::vector<SDL_Rect>& rects,
+              const PALETTEENTRY* palette) {
+        if (!wanted_ || (presented_ && pictured_)) return;
+        if (!presented_) {
+            presented_ = true;
+            Write("first present");
+        }
+        if (AnyColour(pixels, pitch, rects, palette)) {
+            pictured_ = true;
+            Write("first picture");
+        }
+    }
+
+private:
+    static bool Wanted() {
+        const char* value = std::getenv("PYXLE_REPORT_FIRST_FRAME");
+        return value && std::strcmp(value, "1") == 0;
+    }
+
+    static bool AnyColour(const uint8_t* pixels, int32_t pitch, const std::vector<SDL_Rect>& rects,
+                          const PALETTEENTRY* palette) {
+        for (const SDL_Rect& r : rects)
+            for (int32_t y = r.y; y < r.y + r.h; y++) {
+                const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+                for (int32_t x = r.x; x < r.x + r.w; x++) {
+                    const PALETTEENTRY& c = palette[row[x]];
+                    if (c.peRed || c.peGreen || c.peBlue) return true;
+                }
+            }
+        return false;
+    }
+
+    static void Write(const char* what) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "pyxle: %s at %lld.%06ld\n", what, static_cast<long long>(now.tv_sec),
+                     now.tv_nsec / 1000);
+    }
+
+    bool wanted_ = Wanted();
+    bool presented_ = false;
+    bool pictured_ = false;
+};
+
+FirstFrameReport gFirstFrameReport;
+
 } // namespace
 
 void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
@@ -101,6 +155,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_UpdateWindowSurfaceRects(s.window, clipped.data(), int(clipped.size()));
+    gFirstFrameReport.Note(pixels, pitch, clipped, palette);
 }
 
 } // namespace pyxle::platform::sdl

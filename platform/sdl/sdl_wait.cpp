@@ -31,9 +31,13 @@ int DisplayFd() {
 bool TakeWaiting(SDL_Event* e) {
     State& s = S();
     uint64_t now = SDL_GetPerformanceCounter();
-    if (s.lastPump == 0 || now - s.lastPump >= SDL_GetPerformanceFrequency() / 1000) {
+    // Still looked at now and then while quiet: a signal that came just before a wait is
+    // turned into a quit event only by a look.
+    uint64_t interval = SDL_GetPerformanceFrequency() / (s.quietSincePump ? 100 : 1000);
+    if (s.lastPump == 0 || now - s.lastPump >= interval) {
         SDL_PumpEvents();
         s.lastPump = now;
+        s.quietSincePump = false;
     }
     return SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
@@ -50,7 +54,10 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs) {
     // has spoken to the display since), so input now arrives on the connection. A signal
     // ends the wait too, and the look that follows turns SIGTERM into a quit event.
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, wait) == 0) return false;
+    if (poll(&p, 1, wait) == 0) {
+        S().quietSincePump = true;
+        return false;
+    }
     S().lastPump = 0;
     return TakeWaiting(e);
 }
