@@ -9,8 +9,10 @@ packages=""
 for group in "$@"; do
     case "$group" in
     build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg" ;;
-    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev" ;;
+    # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
+    # run on a virtual X screen.
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool" ;;
+    bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
