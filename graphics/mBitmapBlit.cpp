@@ -57,7 +57,7 @@ inline uint64_t Translate8(uint64_t w, const uint8_t* map) {
 // d = s wherever s is not the key; 32 source bytes are tested at once, so that runs of key
 // pixels cost no store and runs without key are stored whole.
 PYXLE_VECTOR_CLONES
-void TransparentRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
+void TransparentRowWords(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
     int32_t i = 0;
     Bytes32 keys;
     for (int k = 0; k < 32; k++) keys[k] = key;
@@ -179,7 +179,67 @@ TransparentRemapRowAvx2(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, co
     }
     TransparentRemapRowWords(d + i, s + i, n - i, key, map);
 }
+
+// The row's pixels from `s` where they are not the key, over those of `d`: 32 at `at`, or as
+// many as the vector holds.
+PYXLE_AVX2_INLINE __m256i Blended32(const uint8_t* d, const uint8_t* s, __m256i keys) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    return _mm256_blendv_epi8(v, under, _mm256_cmpeq_epi8(v, keys));
+}
+PYXLE_AVX2_INLINE __m128i Blended16(const uint8_t* d, const uint8_t* s, __m128i keys) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    return _mm_blendv_epi8(v, under, _mm_cmpeq_epi8(v, keys));
+}
+inline uint64_t Blended8(const uint8_t* d, const uint8_t* s, uint64_t keyWord) {
+    uint64_t w = Load64(s);
+    uint64_t isKey = ZeroBytes(w ^ keyWord);
+    return (Load64(d) & isKey) | (w & ~isKey);
+}
+
+// Whole vectors only, also for a row whose width is no multiple of one: the last vector is the
+// one that ends the row and overlaps pixels already done. It is blended from the target as it
+// was before the row, so it holds what the row's other vectors store there, and reading it
+// first keeps its load from waiting on their stores. A vector that is all key stores nothing;
+// sprites are mostly key, and the branch follows their outline.
+__attribute__((target("avx2"))) void TransparentRowAvx2(uint8_t* d, const uint8_t* s, int32_t n,
+                                                        uint8_t key) {
+    if (n >= 32) {
+        __m256i keys = _mm256_set1_epi8(char(key));
+        __m256i last = Blended32(d + n - 32, s + n - 32, keys);
+        for (int32_t i = 0; i + 32 <= n; i += 32) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            __m256i isKey = _mm256_cmpeq_epi8(v, keys);
+            if (_mm256_movemask_epi8(isKey) == -1) continue;
+            auto* out = reinterpret_cast<__m256i*>(d + i);
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(v, _mm256_loadu_si256(out), isKey));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), last);
+    } else if (n >= 16) {
+        __m128i keys = _mm_set1_epi8(char(key));
+        __m128i first = Blended16(d, s, keys), last = Blended16(d + n - 16, s + n - 16, keys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), last);
+    } else if (n >= 8) {
+        uint64_t first = Blended8(d, s, key * kOnes),
+                 last = Blended8(d + n - 8, s + n - 8, key * kOnes);
+        Store64(d, first);
+        Store64(d + n - 8, last);
+    } else {
+        for (int32_t i = 0; i < n; i++) {
+            if (s[i] != key) d[i] = s[i];
+        }
+    }
+}
 #endif
+
+void TransparentRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
+#if PYXLE_AVX2_LOOKUP
+    if (HasAvx2()) return TransparentRowAvx2(d, s, n, key);
+#endif
+    TransparentRowWords(d, s, n, key);
+}
 
 void RemapRow(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* map) {
 #if PYXLE_AVX2_LOOKUP
