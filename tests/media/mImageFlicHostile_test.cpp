@@ -288,6 +288,79 @@ TEST_F(FlicHostileTest, ChunkSizesThatPointBackwardsOrPastTheEnd) {
     }
 }
 
+// The ways a chunk reaches the decoders: held whole in memory, held whole in a file stream's
+// buffer (after one refill), and through the refills of a file stream's tiny buffer.
+enum class Through { kMemory, kFileBuffer, kTinyFileBuffer };
+
+// Every frame's pixels, dirty rectangle and colour table in turn, up to the ring and frame 1.
+std::vector<std::vector<int>> DecodeEveryFrame(const std::vector<uint8_t>& bytes, Through through,
+                                               const TempDir& dir) {
+    std::vector<uint8_t> exact(bytes);
+    mImageFlic image;
+    if (through == Through::kMemory) {
+        image.OpenMemory(exact.data(), int32_t(exact.size()));
+    } else {
+        if (through == Through::kTinyFileBuffer) image.SetBufferSizes(16, 16);
+        EXPECT_EQ(image.OpenFile(dir.Write("same.flc", bytes).c_str(), 0), 1);
+    }
+    std::vector<std::vector<int>> out;
+    if (image.Open() != 1) return out;
+    int32_t frames = std::min(image.imageInfo->frames, 8);
+    for (int32_t k = 0; k <= frames + 1; k++) {
+        if (k > 0) image.SeekFrame(k % std::max(frames, 1), 0);
+        const BitmapInfo* b = image.frameBitmapInfo;
+        const FrameInfo* f = image.frameInfo;
+        std::vector<int> state = {image.decodedFrame, f->dirtyLeft, f->dirtyTop, f->dirtyRight,
+                                  f->dirtyBottom};
+        for (int y = 0; y < b->height; y++)
+            for (int x = 0; x < b->width; x++) state.push_back(b->topRow[y * b->rowStep + x]);
+        for (int i = 0; i < 256; i++) {
+            const RGBQUAD& c = f->palette[i];
+            state.push_back(c.rgbRed << 16 | c.rgbGreen << 8 | c.rgbBlue);
+        }
+        out.push_back(std::move(state));
+    }
+    image.Close();
+    TestClearMessageBoxes();
+    return out;
+}
+
+TEST_F(FlicHostileTest, ChunksDecodeAlikeWhetherHeldWholeOrReadThroughRefills) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> inputs;
+    for (const HostileCase& c : HostileCases())
+        inputs.push_back({c.name, WithHostileFrame(c.chunks)});
+    for (Kind kind : {Kind::Flc, Kind::Fli}) {
+        std::string name = kind == Kind::Fli ? "fli" : "flc";
+        std::vector<uint8_t> whole = flc::WriteAnimation(
+            kind, 13, 7, 60, flicfix::MakeAnimation(13, 7, 6, kind == Kind::Fli));
+        size_t frame1 = 128 + GetU32(whole.data() + 128);
+        size_t chunk = frame1 + 16, chunkSize = GetU32(whole.data() + chunk);
+        // The data cut short inside frame 1's first chunk, at every length.
+        for (size_t n = chunk; n <= chunk + chunkSize; n++)
+            inputs.push_back({name + " cut at " + std::to_string(n),
+                              std::vector<uint8_t>(whole.begin(), whole.begin() + long(n))});
+        // The chunk's size field cut short, at every size.
+        for (uint32_t size = 0; size <= chunkSize; size++) {
+            std::vector<uint8_t> bytes = whole;
+            for (int i = 0; i < 4; i++) bytes[chunk + i] = uint8_t(size >> (8 * i));
+            inputs.push_back({name + " chunk size " + std::to_string(size), bytes});
+        }
+        inputs.push_back({name + " whole", whole});
+    }
+    TempDir dir;
+    for (const auto& [name, bytes] : inputs) {
+        std::vector<std::vector<int>> memory = DecodeEveryFrame(bytes, Through::kMemory, dir);
+        ASSERT_FALSE(memory.empty()) << name;
+        for (Through file : {Through::kFileBuffer, Through::kTinyFileBuffer}) {
+            std::vector<std::vector<int>> got = DecodeEveryFrame(bytes, file, dir);
+            ASSERT_EQ(got.size(), memory.size()) << name;
+            for (size_t k = 0; k < got.size(); k++)
+                ASSERT_EQ(got[k], memory[k]) << name << ", step " << k << ", buffer "
+                                             << (file == Through::kFileBuffer ? "8192" : "16");
+        }
+    }
+}
+
 TEST_F(FlicHostileTest, DamagedHeaders) {
     struct Case {
         const char* name;
