@@ -19,6 +19,7 @@ namespace sdl {
 
 struct Surface {
     SDL_Window* window = nullptr;
+    uintptr_t adopted = 0; // the foreign native window it draws in; 0 for a window of its own
     bool shown = false; // windows start hidden and show with their first pixels
     // Packed pixels of the 256 palette entries in the window surface's format.
     std::array<uint32_t, 256> lookup{};
@@ -62,6 +63,11 @@ uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
 
 // True when `id` names a native window of the display that SDL can adopt (sdl_foreign.cpp).
 bool NativeWindowExists(uintptr_t id);
+// The adopted windows: failed requests about them are noted, not fatal. TakeAdoptedGone
+// answers (once) whether one has gone since it was last asked.
+void NoteAdopted(uintptr_t id);
+void ForgetAdopted(uintptr_t id);
+bool TakeAdoptedGone();
 
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 

@@ -42,7 +42,10 @@ bool Init() {
 // Every window goes, and video with it; Init brings video back.
 void Shutdown() {
     State& s = S();
-    for (auto& [id, surface] : s.surfaces) SDL_DestroyWindow(surface.window);
+    for (auto& [id, surface] : s.surfaces) {
+        SDL_DestroyWindow(surface.window);
+        if (surface.adopted) ForgetAdopted(surface.adopted);
+    }
     if (s.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s = State{};
 }
@@ -95,6 +98,8 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
     }
     Surface& surface = S().surfaces[id];
     surface.window = window;
+    surface.adopted = spec.nativeParent;
+    if (surface.adopted) NoteAdopted(surface.adopted);
     // An adopted window is already on screen.
     surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
     return id;
@@ -105,6 +110,7 @@ void DestroySurface(uint32_t surface) {
     if (it == S().surfaces.end()) return;
     S().lastPump = 0;
     SDL_DestroyWindow(it->second.window);
+    if (it->second.adopted) ForgetAdopted(it->second.adopted);
     S().surfaces.erase(it);
 }
 

@@ -90,6 +90,12 @@ bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
 
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs) {
     if (!event || !S().videoUp) return false;
+    // The foreign window that a preview draws in has gone with its owner: the program ends.
+    if (TakeAdoptedGone()) {
+        *event = BackendEvent{};
+        event->kind = BackendEvent::Quit;
+        return true;
+    }
     uint32_t start = SDL_GetTicks();
     SDL_Event e;
     // Events that mean nothing here are passed over without giving up the rest of the wait.

@@ -1,8 +1,11 @@
 // Foreign native windows: an id is checked before SDL adopts it, since an X11 request about an
-// id that names no window ends the whole process under Xlib's default error handling.
+// id that names no window ends the whole process under Xlib's default error handling. Once
+// adopted, a window that its owner destroys makes the requests that show pixels in it fail:
+// those failures are noted instead, and the process is asked to end as by a signal.
 #include "platform/sdl/sdl.h"
 
 #include <cstring>
+#include <set>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
@@ -34,9 +37,53 @@ bool X11WindowExists(uintptr_t id) {
     XCloseDisplay(display);
     return answered && !gRequestFailed;
 }
+
+std::set<unsigned long> gAdopted; // ids of the adopted windows
+bool gAdoptedGone = false;
+XErrorHandler gOtherErrors = nullptr;
+
+int NoteAdoptedGone(Display* display, XErrorEvent* error) {
+    bool aboutAdopted = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (aboutAdopted && gAdopted.count(error->resourceid)) {
+        gAdoptedGone = true;
+        return 0;
+    }
+    return gOtherErrors ? gOtherErrors(display, error) : 0;
+}
 #endif
 
 } // namespace
+
+void NoteAdopted(uintptr_t id) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gAdopted.empty()) {
+        XErrorHandler previous = XSetErrorHandler(NoteAdoptedGone);
+        if (previous != NoteAdoptedGone) gOtherErrors = previous;
+    }
+    gAdopted.insert(static_cast<unsigned long>(id));
+#else
+    (void)id;
+#endif
+}
+
+void ForgetAdopted(uintptr_t id) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    gAdopted.erase(static_cast<unsigned long>(id));
+    if (gAdopted.empty()) gAdoptedGone = false;
+#else
+    (void)id;
+#endif
+}
+
+bool TakeAdoptedGone() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    bool gone = gAdoptedGone;
+    gAdoptedGone = false;
+    return gone;
+#else
+    return false;
+#endif
+}
 
 bool NativeWindowExists(uintptr_t id) {
     const char* driver = SDL_GetCurrentVideoDriver();

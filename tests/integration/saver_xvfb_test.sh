@@ -4,7 +4,7 @@
 #     a mouse move of 2 pixels leaves it running, one of 10 pixels ends it with status 0;
 #   - full screen: SIGTERM ends it with status 0;
 #   - preview into a foreign X window (an xlogo window): the sprites are drawn inside that
-#     window and nowhere else; SIGTERM ends it with status 0;
+#     window and nowhere else; SIGTERM ends it with status 0, and so does the window's end;
 #   - preview into an id that names no window: status 255 (-1).
 # Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
 # Usage: saver_xvfb_test.sh PYXLE OUT_DIR
@@ -199,7 +199,11 @@ if logo_id=$(window_id xlogo); then
     set -- $(geometry_of "$logo_id")
     lx=$1 ly=$2 lw=$3 lh=$4
     area="${lw}x${lh}+${lx}+${ly}"
-    start preview "$pyxle" /p "$(printf '%d' "$logo_id")"
+    # Started as an XScreenSaver programs line would be: the window id in hex in
+    # XSCREENSAVER_WINDOW, the command run by /bin/sh, which makes it decimal.
+    # shellcheck disable=SC2016
+    start preview env XSCREENSAVER_WINDOW="$logo_id" \
+        sh -c 'exec "$0" /p $((XSCREENSAVER_WINDOW))' "$pyxle"
     sleep 1.5
     shot saver_preview_1
     sleep 0.5
@@ -225,6 +229,16 @@ if logo_id=$(window_id xlogo); then
             fail "SIGTERM ended the preview with status $status"
     else
         fail "SIGTERM did not end the preview within 5 s"
+    fi
+    # The window that the preview draws in goes with its owner: the preview ends too.
+    start preview "$pyxle" /p "$(printf '%d' "$logo_id")"
+    sleep 0.7
+    kill "$logo"
+    if finished "$preview" 5; then
+        [ "$status" -eq 0 ] && pass "the preview ends with status 0 when its window goes" ||
+            fail "the preview ended with status $status when its window went"
+    else
+        fail "the preview did not end within 5 s of its window going"
     fi
 else
     fail "no xlogo window within 5 s"
