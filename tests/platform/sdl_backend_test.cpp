@@ -124,6 +124,11 @@ TEST_F(SdlBackendTest, ADriverThatShowsNothingIsADisplayOnlyWhenAskedForByName) 
     EXPECT_STREQ(CurrentBackend().name, "sdl");
 }
 
+TEST_F(SdlBackendTest, VideoLeavesTheDisplaysScreenSaverOn) {
+    // SDL turns it off while video runs unless told otherwise; the saver is run by it.
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
 TEST_F(SdlBackendTest, AForeignWindowThatCannotBeAdoptedMakesNoSurface) {
     // The offscreen driver has no native windows; on X11 an id naming no window fails alike.
     SurfaceSpec spec{RECT{0, 0, 10, 10}, "preview", false, 0x1234};
