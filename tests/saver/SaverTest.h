@@ -42,7 +42,11 @@ public:
     void OnTimer(uint32_t) override {
         frames.push_back(timeGetTime());
         if (onFrame) onFrame(int(frames.size()));
+        // A loop that should have ended long ago is ended, so that the test fails, not hangs.
+        if (frames.size() > kRunaway) PostMessageA(gSceneWindow, WM_CLOSE, 0, 0);
     }
+
+    static constexpr size_t kRunaway = 200;
 
     std::vector<uint32_t> frames; // the clock at each frame's tick
     std::function<void(int frame)> onFrame;
