@@ -30,8 +30,7 @@ protected:
     static inline After after;
     static inline FrameProbe* probe = nullptr;
 
-    static LRESULT CALLBACK TestSaverProc(HWND hwnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+    static LRESULT CALLBACK TestSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         received.push_back({message, wParam});
         if (before && before(hwnd, message, wParam, lParam)) return 0;
         LRESULT result = ScreenSaverProc(hwnd, message, wParam, lParam);
@@ -126,8 +125,8 @@ TEST_F(SaverProcTest, FramesStartAtMostEvery60Ms) {
         {0xFFFFFFFFu - 150, 3, 80, 83},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << ", work " << c.work
-                                        << ", from " << c.start);
+        SCOPED_TRACE(testing::Message()
+                     << "step " << c.step << ", work " << c.work << ", from " << c.start);
         received.clear();
         frameProbe.frames.clear();
         frameProbe.onFrame = [&c](int) { TestAdvanceClock(c.work); };
@@ -177,7 +176,7 @@ TEST_F(SaverProcTest, StopMessagesEndTheLoopUndispatched) {
         };
         EXPECT_EQ(Run({"/s"}), 0);
         EXPECT_EQ(frameProbe.frames.size(), 2u);
-        EXPECT_FALSE(MarkedReceived()); // taken by the loop, not dispatched
+        EXPECT_FALSE(MarkedReceived());    // taken by the loop, not dispatched
         EXPECT_EQ(Count(WM_CLOSE, 0), 1u); // the loop's own
         EXPECT_EQ(Count(WM_DESTROY), 1u);
         EXPECT_FALSE(IsWindow(saver));
@@ -245,6 +244,42 @@ TEST_F(SaverProcTest, InputEndsTheFullScreenSaverOnly) {
         EXPECT_EQ(int(frameProbe.frames.size()), c.frames) << (c.preview ? "preview" : "full");
         EXPECT_EQ(gDirector, nullptr);
         EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
+    }
+}
+
+TEST_F(SaverProcTest, WindowDestroyedDuringThePumpEndsTheLoop) {
+    // A request to end the process, or the preview's host going: the saver window is
+    // destroyed by a message that the loop itself dispatches.
+    struct Case {
+        const char* name;
+        bool preview;
+    } cases[] = {{"end requested", false}, {"host destroyed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        frameProbe.frames.clear();
+        frameProbe.onFrame = nullptr;
+        HWND host = Host(200, 150);
+        if (c.preview) {
+            AtFrame(2, [] { PostToSaver(WM_APP); });
+            before = [host](HWND, UINT message, WPARAM wParam, LPARAM) {
+                if (message == WM_APP && wParam == kMarker) DestroyWindow(host);
+                return false;
+            };
+        } else {
+            AtFrame(2, [] { TestInjectQuit(); });
+            before = nullptr;
+        }
+        TestSetClockStepPerPeek(1);
+        const size_t blocks = TestLiveGlobalBlocks();
+        EXPECT_EQ(Run(c.preview ? std::vector<std::string>{"/p", Decimal(host)}
+                                : std::vector<std::string>{"/s"}),
+                  0);
+        EXPECT_EQ(frameProbe.frames.size(), 2u);
+        EXPECT_EQ(Count(WM_DESTROY), 1u);
+        EXPECT_EQ(gDirector, nullptr);
+        EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
+        if (IsWindow(host)) DestroyWindow(host);
     }
 }
 
@@ -436,8 +471,8 @@ TEST_F(SaverProcTest, CreationReadsTheCountsThroughTheRuleAndArmsTheTimer) {
         int32_t count1, count2;
         int sprites;
     } cases[] = {
-        {-100, -100, 1, 7, 8}, {9, 20, 1, 7, 8}, {5, 7, 5, 7, 12}, {-3, 12, 0, 12, 12},
-        {0, 0, 0, 0, 0},       {2, 0, 2, 0, 2},
+        {-100, -100, 1, 7, 8}, {9, 20, 1, 7, 8}, {5, 7, 5, 7, 12},
+        {-3, 12, 0, 12, 12},   {0, 0, 0, 0, 0},  {2, 0, 2, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored1 << ", " << c.stored2);

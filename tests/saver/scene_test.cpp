@@ -248,9 +248,8 @@ TEST_F(SceneTest, SameSeedSameScene) {
 TEST_F(SceneTest, SpeedHeldTo10To100) {
     struct Case {
         int32_t value, speed;
-    } cases[] = {{5, 10},   {150, 100},  {10, 10},        {100, 100},      {11, 11},
-                 {99, 99},  {60, 60},    {0, 10},         {-7, 10},        {INT32_MIN, 10},
-                 {101, 100}, {INT32_MAX, 100}};
+    } cases[] = {{5, 10},  {150, 100}, {10, 10}, {100, 100},      {11, 11},   {99, 99},
+                 {60, 60}, {0, 10},    {-7, 10}, {INT32_MIN, 10}, {101, 100}, {INT32_MAX, 100}};
     for (const Case& c : cases) {
         SetSceneSpeed(c.value);
         EXPECT_EQ(gSpeed, c.speed) << c.value;
@@ -410,7 +409,7 @@ TEST_F(SceneTest, NarrowWindowAlternatesBetweenItsEdges) {
             if (frame > 0 && !bouncedVertically) {
                 EXPECT_NE(s.x, lastX);
             }
-            EXPECT_NE(s.vx, lastVx);              // a new velocity every frame
+            EXPECT_NE(s.vx, lastVx); // a new velocity every frame
             EXPECT_NEAR(std::hypot(s.vx, s.vy), 0.04, 1e-12);
             if (maxY < 0) {
                 EXPECT_TRUE(s.y == 0 || s.y == maxY) << s.y;
@@ -493,10 +492,8 @@ TEST_F(SceneArtworkTest, MissingOrDamagedArtworkLeavesItsGroupsOut) {
         {"both missing", {nullptr, ""}, {nullptr, ""}, "............", false},
         {"116 of another type", {&flic116, "BMP"}, {&flic118, "FLIC"}, "AACC........", false},
         {"118 not a FLIC", {&flic116, "FLIC"}, {&text, "FLIC"}, "BB..........", true},
-        {"118 a header cut short", {&flic116, "FLIC"}, {&headerOnly, "FLIC"}, "BB..........",
-         true},
-        {"116 of a wrong kind", {&wrongMagic, "FLIC"}, {&flic118, "FLIC"}, "AACC........",
-         true},
+        {"118 a header cut short", {&flic116, "FLIC"}, {&headerOnly, "FLIC"}, "BB..........", true},
+        {"116 of a wrong kind", {&wrongMagic, "FLIC"}, {&flic118, "FLIC"}, "AACC........", true},
     };
     HWND window = FullScreenWindow();
     for (const Case& c : cases) {
@@ -523,8 +520,8 @@ TEST_F(SceneArtworkTest, MissingOrDamagedArtworkLeavesItsGroupsOut) {
 TEST_F(SceneArtworkTest, ArtworkCutShortAnimatesWithoutFailing) {
     const std::vector<uint8_t> flic116 = ProgramFlic(116), flic118 = ProgramFlic(118);
     HWND window = FullScreenWindow();
-    for (size_t keep : {size_t(128), size_t(200), flic118.size() / 4, flic118.size() / 2,
-                        flic118.size() - 1}) {
+    for (size_t keep :
+         {size_t(128), size_t(200), flic118.size() / 4, flic118.size() / 2, flic118.size() - 1}) {
         SCOPED_TRACE(keep);
         HINSTANCE module = NextModule();
         Add(116, flic116);
