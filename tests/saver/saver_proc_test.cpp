@@ -443,7 +443,10 @@ TEST_F(SaverProcTest, WithoutADirectorTheWindowStaysBlackAndClosesNormally) {
 }
 
 TEST_F(SaverProcTest, EveryFailedAllocationAtCreationStillRunsAndCloses) {
-    for (int n = 1; n <= 40; n++) {
+    // Counted past the scene's last allocation: the last run fails none and builds it all.
+    const int runs = 60;
+    int sprites = 0;
+    for (int n = 1; n <= runs; n++) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
         received.clear();
         frameProbe.frames.clear();
@@ -452,8 +455,10 @@ TEST_F(SaverProcTest, EveryFailedAllocationAtCreationStillRunsAndCloses) {
             if (message == WM_TIMER) TestInjectKey(hwnd, 'K');
             return false;
         };
-        after = [](HWND, UINT message, WPARAM, LPARAM) {
-            if (message == WM_CREATE) TestFailAllocation(0);
+        after = [&sprites](HWND, UINT message, WPARAM, LPARAM) {
+            if (message != WM_CREATE) return;
+            TestFailAllocation(0);
+            sprites = OccupiedSlots();
         };
         TestSetClockStepPerPeek(1);
         const size_t blocks = TestLiveGlobalBlocks();
@@ -463,6 +468,7 @@ TEST_F(SaverProcTest, EveryFailedAllocationAtCreationStillRunsAndCloses) {
         EXPECT_EQ(gDirector, nullptr);
         EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
     }
+    EXPECT_EQ(sprites, 8);
 }
 
 TEST_F(SaverProcTest, CreationReadsTheCountsThroughTheRuleAndArmsTheTimer) {

@@ -545,7 +545,9 @@ TEST_F(SceneTest, EveryFailedAllocationLeavesAWorkingSceneOrNone) {
     BuildScene(window, 1, 7);
     const size_t sceneBlocks = TestLiveGlobalBlocks() - blocks;
     DiscardScene();
-    for (int n = 1; n <= int(sceneBlocks) + 4; n++) {
+    // Counted past the scene's last allocation: the last runs fail none and build it all.
+    const int runs = 3 * int(sceneBlocks) + 10;
+    for (int n = 1; n <= runs; n++) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
         TestClearMessageBoxes();
         TestFailAllocation(n);
@@ -553,6 +555,10 @@ TEST_F(SceneTest, EveryFailedAllocationLeavesAWorkingSceneOrNone) {
         TestFailAllocation(0);
         if (!gDirector) {
             EXPECT_EQ(OccupiedSlots(), 0);
+        }
+        if (n == runs) {
+            EXPECT_EQ(Layout(), "AAAABCCC....");
+            EXPECT_TRUE(TestMessageBoxes().empty());
         }
         for (int frame = 0; frame < 3; frame++) {
             TestAdvanceClock(60);
