@@ -52,8 +52,10 @@ void mDirector::AddDirtyRect(int32_t L, int32_t T, int32_t R, int32_t B) {
     if (L >= R || T >= B) return;
     DirtyRect* sentinel = dirtyRects;
     DirtyRect* before = sentinel;
-    for (DirtyRect* q = sentinel->next; q != sentinel; before = q, q = q->next) {
-        if (R < q->left || L > q->right || B < q->top || T > q->bottom) continue;
+    // The list is sorted by top: from the first record below the new rectangle on, none
+    // touches it, so the walk may end there.
+    for (DirtyRect* q = sentinel->next; q != sentinel && q->top <= B; before = q, q = q->next) {
+        if (R < q->left || L > q->right || T > q->bottom) continue;
         if (L <= q->left && R >= q->right && T <= q->top && B >= q->bottom) {
             // Absorbed: the new rectangle still has to be placed.
             before->next = q->next;

@@ -204,6 +204,73 @@ TEST_F(DirtyTest, RandomSequencesKeepTheListSound) {
     }
 }
 
+// The recording rule as stated, walking the whole list for every rectangle: the list in
+// order and the records taken from the pool.
+struct DirtyModel {
+    int32_t capacity = 0;
+    int32_t count = 1;
+    std::vector<RECT> list;
+
+    void Add(int32_t L, int32_t T, int32_t R, int32_t B) {
+        if (count >= capacity || L >= R || T >= B) return;
+        for (size_t i = 0; i < list.size(); i++) {
+            const RECT q = list[i];
+            if (R < q.left || L > q.right || B < q.top || T > q.bottom) continue;
+            if (L <= q.left && R >= q.right && T <= q.top && B >= q.bottom) {
+                list.erase(list.begin() + ptrdiff_t(i--));
+                continue;
+            }
+            if (L == q.left && R == q.right) {
+                list.erase(list.begin() + ptrdiff_t(i));
+                return Add(L, std::min(T, q.top), R, std::max(B, q.bottom));
+            }
+            if (T == q.top && B == q.bottom) {
+                list.erase(list.begin() + ptrdiff_t(i));
+                return Add(std::min(L, q.left), T, std::max(R, q.right), B);
+            }
+            if (R > q.left && L < q.right && B > q.top && T < q.bottom) {
+                int32_t top = std::max(T, q.top), bottom = std::min(B, q.bottom);
+                if (L < q.left) Add(L, top, q.left, bottom);
+                if (R > q.right) Add(q.right, top, R, bottom);
+                if (T < q.top) Add(L, T, R, q.top);
+                if (B > q.bottom) Add(L, q.bottom, R, B);
+                return;
+            }
+        }
+        size_t at = 0;
+        while (at < list.size() && list[at].top < T) at++;
+        while (at < list.size() && list[at].top == T && list[at].left < L) at++;
+        list.insert(list.begin() + ptrdiff_t(at), RECT{L, T, R, B});
+        count++;
+    }
+    void Invalidate(const RECT& r, int32_t width, int32_t height) {
+        int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+        int32_t right = std::min(r.right, width), bottom = std::min(r.bottom, height);
+        if (top < bottom && left < right) Add(left & ~3, top, (right + 3) & ~3, bottom);
+    }
+};
+
+TEST_F(DirtyTest, RandomSequencesRecordWhatTheWholeWalkRecords) {
+    const int32_t width = 101, height = 67;
+    for (int32_t capacity : {12, 5000}) {
+        for (uint32_t seed = 1; seed <= 300; seed++) {
+            std::mt19937 rng(seed);
+            mDirector* d = Clean(width, height, capacity);
+            DirtyModel model;
+            model.capacity = capacity;
+            int n = std::uniform_int_distribution<int>(1, 40)(rng);
+            for (int i = 0; i < n; i++) {
+                RECT r = RandomRect(rng, width, height);
+                d->Invalidate(&r, 1);
+                model.Invalidate(r, width, height);
+                ASSERT_EQ(Records(), model.list) << "seed " << seed << " step " << i;
+                ASSERT_EQ(d->dirtyCount, model.count) << "seed " << seed << " step " << i;
+            }
+            director.reset();
+        }
+    }
+}
+
 TEST_F(DirtyTest, ASmallPoolStillKeepsRecordsApartAndInside) {
     const int32_t width = 64, height = 48;
     for (uint32_t seed = 1; seed <= 100; seed++) {
