@@ -29,6 +29,7 @@ void mImageFlic::DecodeChunk(uint16_t type, int64_t chunkEnd) {
     if (!info->inMemory && length > info->endRead - info->cur && length <= info->reserveSize)
         Ensure(int32_t(length));
     if (length <= info->endRead - info->cur) {
+        // The decoder reads no further than the chunk's end, where the stream then stands.
         DecodeChunkWith(FlicSpanReader(info->cur, info->cur + length), type);
         info->cur += length;
     } else {
