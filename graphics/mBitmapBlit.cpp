@@ -117,12 +117,15 @@ void TransparentRemapRowWords(uint8_t* d, const uint8_t* s, int32_t n, uint8_t k
 }
 
 #if PYXLE_AVX2_LOOKUP
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
+// Asked once at start-up, not at every row. Before that (a copy during another file's static
+// initialisation) it reads false and the portable loops run, with the same results.
+const bool gHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool HasAvx2() {
+    return gHasAvx2;
 }
 
 // 32 bytes through the 256-entry table: each of its 16 rows of 16 entries is looked up by the
@@ -232,7 +235,29 @@ __attribute__((target("avx2"))) void TransparentRowAvx2(uint8_t* d, const uint8_
         }
     }
 }
+
+// The rows of a rectangle filled in whole vectors, the last one of each row ending it.
+__attribute__((target("avx2"))) void FillRowsAvx2(uint8_t* row, ptrdiff_t step, int32_t n,
+                                                  int32_t rows, uint8_t color) {
+    if (n < 32) {
+        for (int32_t y = 0; y < rows; y++, row += step) std::memset(row, color, size_t(n));
+        return;
+    }
+    __m256i v = _mm256_set1_epi8(char(color));
+    for (int32_t y = 0; y < rows; y++, row += step) {
+        for (int32_t i = 0; i + 32 <= n; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + n - 32), v);
+    }
+}
 #endif
+
+void FillRows(uint8_t* row, ptrdiff_t step, int32_t n, int32_t rows, uint8_t color) {
+#if PYXLE_AVX2_LOOKUP
+    if (HasAvx2()) return FillRowsAvx2(row, step, n, rows, color);
+#endif
+    for (int32_t y = 0; y < rows; y++, row += step) std::memset(row, color, size_t(n));
+}
 
 void TransparentRow(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key) {
 #if PYXLE_AVX2_LOOKUP
@@ -400,9 +425,7 @@ void mBitmap::FillRects(uint8_t color, const RECT* rects, int32_t count) {
         if (r.left < 0 || r.top < 0 || r.right > info->width || r.bottom > info->height) continue;
         if (r.left >= r.right || r.top >= r.bottom) continue;
         uint8_t* row = info->topRow + ptrdiff_t(r.top) * info->rowStep + r.left;
-        for (int32_t y = r.top; y < r.bottom; y++, row += info->rowStep) {
-            std::memset(row, color, size_t(r.right - r.left));
-        }
+        FillRows(row, info->rowStep, r.right - r.left, r.bottom - r.top, color);
     }
 }
 
