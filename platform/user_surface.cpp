@@ -55,8 +55,18 @@ void ShowSurface(HWND topLevel) {
 bool GetWindowDrawTarget(HWND hwnd, DrawTarget* target) {
     using namespace user;
     Window* w = Find(hwnd);
+    if (!w || !target) return false;
+    if (!w->parent) {
+        // A top-level window: its own pixels, whole (every blit to the stage comes here).
+        RECT clip =
+            Intersect(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top},
+                      RECT{0, 0, w->pixelWidth, w->pixelHeight});
+        *target = DrawTarget{
+            w->pixels.data(), w->pixelWidth, w->pixelWidth, w->pixelHeight, 0, 0, clip, w->handle};
+        return true;
+    }
     Window* top = Find(TopLevelOf(hwnd));
-    if (!w || !top || !target) return false;
+    if (!top) return false;
     POINT origin = SurfaceOrigin(hwnd);
     RECT clip{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
               origin.y + (w->rect.bottom - w->rect.top)};
@@ -81,7 +91,9 @@ bool GetWindowDrawTarget(HWND hwnd, DrawTarget* target) {
 
 void SurfacePixelsChanged(HWND topLevel, const RECT& surfaceRect) {
     using namespace user;
-    if (Window* w = Find(TopLevelOf(topLevel))) Show(*w, surfaceRect);
+    Window* w = Find(topLevel);
+    if (w && w->parent) w = Find(TopLevelOf(topLevel));
+    if (w) Show(*w, surfaceRect);
 }
 
 void ShowAllSurfaces() {
