@@ -137,6 +137,10 @@ brightest_outside() {
         -format '%[fx:maxima]' info:
 }
 
+# A sanitized build's leak check: what libraries keep is not ours to report.
+LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
 xvfb_start "$work" || exit 1
 echo "Xvfb on $DISPLAY"
 # Default settings: an empty registry of its own.
