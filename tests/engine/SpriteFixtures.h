@@ -17,6 +17,7 @@ struct MediaLog {
     int pauses = 0;
     int stops = 0;
     int destroyed = 0;
+    int decodingSeeks = 0; // SeekFrame calls that decoded, leaving another frame decoded
 };
 
 class RecordingSound : public mImage {
@@ -45,6 +46,12 @@ public:
     int32_t Stop() override {
         log->stops++;
         return 1;
+    }
+    int32_t SeekFrame(int32_t frame, int32_t origin) override {
+        int32_t before = decodedFrame;
+        int32_t result = mImageFlic::SeekFrame(frame, origin);
+        if (decodedFrame != before) log->decodingSeeks++;
+        return result;
     }
     MediaLog* log;
 };

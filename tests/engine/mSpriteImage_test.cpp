@@ -281,6 +281,32 @@ TEST_F(SpriteImageTest, SpritesSharingAPictureShowTheirOwnFrames) {
     d->RemoveRenderer(&running);
 }
 
+// As the scene runs its sprites of a kind: one picture, all stepped by the same tick while
+// they drift. The frame is decoded once for all of them, and each shows it.
+TEST_F(SpriteImageTest, SpritesSharingAPictureInStepDecodeEachFrameOnce) {
+    mDirector* d = Stage(128, 48);
+    mSpriteImage sprites[3];
+    sprites[0].SetImage(Picture(12, 40));
+    for (int k = 1; k < 3; k++) sprites[k].CopyFrom(&sprites[0]);
+    for (int k = 0; k < 3; k++) {
+        sprites[k].SetPosition(40 * k, 12 * k, 0);
+        d->AddRenderer(&sprites[k]);
+    }
+    d->Tick();
+    for (int step = 1; step <= 14; step++) {
+        TestAdvanceClock(40);
+        for (mSpriteImage& s : sprites) s.SetPosition(s.x + 1, s.y + (step % 2), 0);
+        log.decodingSeeks = 0;
+        d->Tick();
+        EXPECT_EQ(log.decodingSeeks, 1) << "step " << step;
+        for (mSpriteImage& s : sprites) {
+            EXPECT_EQ(s.frame, step % 12);
+            EXPECT_EQ(Shown(s.x, s.y), FramePixels(step % 12)) << "step " << step;
+        }
+    }
+    for (mSpriteImage& s : sprites) d->RemoveRenderer(&s);
+}
+
 TEST_F(SpriteImageTest, StageDestroyedFirstLeavesNoPictureTargetingIt) {
     mDirector* d = Stage(64, 32);
     auto first = std::make_unique<mSpriteImage>();
