@@ -24,14 +24,16 @@ void mDirector::Compose() {
     mRenderer* r = renderers;
     do {
         mRenderer* following = r->next;
-        DirtyRect* sentinel = dirtyRects;
-        for (DirtyRect* d = sentinel->next; d != sentinel && d->top <= r->bounds.bottom;
-             d = d->next) {
-            RECT record{d->left, d->top, d->right, d->bottom};
-            RECT onStage, part;
-            if (IntersectRects(&onStage, &record, &whole) &&
-                IntersectRects(&part, &onStage, &r->bounds)) {
-                r->Render(&part, 1);
+        // Within the stage and the bounds at once: a record meets both or is skipped.
+        RECT visible;
+        if (IntersectRects(&visible, &r->bounds, &whole)) {
+            DirtyRect* sentinel = dirtyRects;
+            for (DirtyRect* d = sentinel->next; d != sentinel && d->top <= r->bounds.bottom;
+                 d = d->next) {
+                if (d->bottom <= visible.top) continue;
+                RECT record{d->left, d->top, d->right, d->bottom};
+                RECT part;
+                if (IntersectRects(&part, &record, &visible)) r->Render(&part, 1);
             }
         }
         r = following;
