@@ -98,10 +98,14 @@ bool Clip(Transfer& t, const Plane& src, const Plane& dst) {
 void Copy(const Plane& src, const Plane& dst, const Transfer& t, const Translation& map) {
     bool upwards = src.base == dst.base && t.dy > t.sy;
     if (map.identity) {
-        for (int64_t k = 0; k < t.h; k++) {
-            int64_t r = upwards ? t.h - 1 - k : k;
-            std::memmove(dst.At(t.dx, t.dy + r), src.At(t.sx, t.sy + r), size_t(t.w));
-        }
+        // Addresses and steps in locals: the row copies cannot change them.
+        int64_t first = upwards ? t.h - 1 : 0;
+        const uint8_t* from = src.At(t.sx, t.sy + first);
+        uint8_t* to = dst.At(t.dx, t.dy + first);
+        const int64_t fromStep = upwards ? -src.step : src.step;
+        const int64_t toStep = upwards ? -dst.step : dst.step;
+        const size_t width = size_t(t.w);
+        for (int64_t k = 0; k < t.h; k++) std::memmove(to + k * toStep, from + k * fromStep, width);
         return;
     }
     // Locals only: the compiler then knows that the pixel writes leave the table and the
