@@ -183,13 +183,7 @@ TransparentRemapRowAvx2(uint8_t* d, const uint8_t* s, int32_t n, uint8_t key, co
     TransparentRemapRowWords(d + i, s + i, n - i, key, map);
 }
 
-// The row's pixels from `s` where they are not the key, over those of `d`: 32 at `at`, or as
-// many as the vector holds.
-PYXLE_AVX2_INLINE __m256i Blended32(const uint8_t* d, const uint8_t* s, __m256i keys) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    return _mm256_blendv_epi8(v, under, _mm256_cmpeq_epi8(v, keys));
-}
+// The pixels of `s` where they are not the key, over those of `d`: 16 or 8 of them.
 PYXLE_AVX2_INLINE __m128i Blended16(const uint8_t* d, const uint8_t* s, __m128i keys) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -202,23 +196,28 @@ inline uint64_t Blended8(const uint8_t* d, const uint8_t* s, uint64_t keyWord) {
 }
 
 // Whole vectors only, also for a row whose width is no multiple of one: the last vector is the
-// one that ends the row and overlaps pixels already done. It is blended from the target as it
-// was before the row, so it holds what the row's other vectors store there, and reading it
-// first keeps its load from waiting on their stores. A vector that is all key stores nothing;
+// one that ends the row, overlapping the one before. It is blended from the target as it was
+// before the row, so it holds what the other vectors store where they overlap, and reading it
+// first keeps its load from waiting on their stores. A vector that is all key stores nothing:
 // sprites are mostly key, and the branch follows their outline.
 __attribute__((target("avx2"))) void TransparentRowAvx2(uint8_t* d, const uint8_t* s, int32_t n,
                                                         uint8_t key) {
     if (n >= 32) {
         __m256i keys = _mm256_set1_epi8(char(key));
-        __m256i last = Blended32(d + n - 32, s + n - 32, keys);
-        for (int32_t i = 0; i + 32 <= n; i += 32) {
+        __m256i lastSource = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32));
+        __m256i lastIsKey = _mm256_cmpeq_epi8(lastSource, keys);
+        __m256i last = _mm256_blendv_epi8(
+            lastSource, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + n - 32)),
+            lastIsKey);
+        for (int32_t i = 0; i + 32 < n; i += 32) {
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
             __m256i isKey = _mm256_cmpeq_epi8(v, keys);
             if (_mm256_movemask_epi8(isKey) == -1) continue;
             auto* out = reinterpret_cast<__m256i*>(d + i);
             _mm256_storeu_si256(out, _mm256_blendv_epi8(v, _mm256_loadu_si256(out), isKey));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), last);
+        if (_mm256_movemask_epi8(lastIsKey) != -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), last);
     } else if (n >= 16) {
         __m128i keys = _mm_set1_epi8(char(key));
         __m128i first = Blended16(d, s, keys), last = Blended16(d + n - 16, s + n - 16, keys);
