@@ -3,7 +3,7 @@
 // next frame by their timers. The director's Tick, which composes and presents only what
 // changed, against recomposing and presenting the whole stage. Two scenes: the default (one
 // large sprite and seven small) and the fullest (five and seven), the sprites of a kind sharing
-// images as the scene shares them.
+// images as the scene shares them. The changed frame is also timed step by step.
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
 #include "engine/mSpriteImage.h"
@@ -13,6 +13,7 @@
 #include "platform/user.h"
 #include "saver/resources.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,34 @@ void WholeFrame(benchmark::State& state, int large, int small) {
     }
 }
 
+// The changed frame's Tick in its steps, timed one by one: timers (frame decoding and the
+// invalidations it brings), hit tests, composition, presentation, in microseconds per frame.
+void FramePhases(benchmark::State& state, int large, int small) {
+    using Clock = std::chrono::steady_clock;
+    Scene scene(large, small);
+    double phases[4] = {};
+    for (auto _ : state) {
+        scene.Advance();
+        mDirector& d = *scene.director;
+        Clock::time_point t0 = Clock::now();
+        d.RunTimers();
+        Clock::time_point t1 = Clock::now();
+        d.TestHits();
+        Clock::time_point t2 = Clock::now();
+        d.Compose();
+        Clock::time_point t3 = Clock::now();
+        d.Present();
+        Clock::time_point t4 = Clock::now();
+        const Clock::time_point marks[] = {t0, t1, t2, t3, t4};
+        for (int k = 0; k < 4; k++)
+            phases[k] += std::chrono::duration<double, std::micro>(marks[k + 1] - marks[k]).count();
+    }
+    const char* names[] = {"timers_us", "hits_us", "compose_us", "present_us"};
+    for (int k = 0; k < 4; k++)
+        state.counters[names[k]] =
+            benchmark::Counter(phases[k], benchmark::Counter::kAvgIterations);
+}
+
 int registered = [] {
     benchmark::RegisterBenchmark("ours/SceneDefault", ChangedFrame, 1, 7)
         ->Unit(benchmark::kMicrosecond);
@@ -120,6 +149,10 @@ int registered = [] {
     benchmark::RegisterBenchmark("ours/SceneFullest", ChangedFrame, 5, 7)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("whole/SceneFullest", WholeFrame, 5, 7)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("steps/SceneDefaultSteps", FramePhases, 1, 7)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("steps/SceneFullestSteps", FramePhases, 5, 7)
         ->Unit(benchmark::kMicrosecond);
     return 0;
 }();
