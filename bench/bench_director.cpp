@@ -4,22 +4,20 @@
 // whole stage every frame. The pair runs twice: on the headless backend, where presenting is
 // a copy into the window's pixels, and on the SDL backend (its offscreen driver), where the
 // presented rectangles are also converted through the palette into the window's surface.
+#include "bench/BenchWindow.h"
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
 #include "engine/mRenderer.h"
-#include "platform/detail/backend.h"
-#include "platform/display.h"
-#include "platform/testing.h"
-#include "platform/user.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
+using bench::kStageHeight;
+using bench::kStageWidth;
+constexpr int32_t kWidth = kStageWidth, kHeight = kStageHeight;
 
 // Copies rows of its own pattern into the stage, as a picture would.
 class Patterned : public mRenderer {
@@ -61,29 +59,13 @@ private:
     std::vector<uint8_t> pattern_;
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 struct Scene {
-    HWND window = nullptr;
+    bench::BenchWindow stageWindow;
     std::unique_ptr<mDirector> director;
     std::vector<std::unique_ptr<Patterned>> sprites;
 
-    explicit Scene(bool display = false) : display(display) {
-        if (display) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            if (!pyxle::platform::UseDisplayBackend()) std::abort();
-        }
-        TestResetPlatform();
-        TestUseManualClock(1000);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "BenchStage";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "BenchStage", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        director = std::make_unique<mDirector>(window, 100);
+    explicit Scene(bool display = false) : stageWindow(display) {
+        director = std::make_unique<mDirector>(stageWindow.window, 100);
         const int32_t speeds[][2] = {{2, 3},  {3, -2}, {-2, 2},  {3, 3},
                                      {-3, 2}, {2, -3}, {-2, -2}, {3, -3}};
         for (int i = 0; i < 8; i++) {
@@ -97,15 +79,7 @@ struct Scene {
     }
     ~Scene() {
         for (auto& s : sprites) director->RemoveRenderer(s.get());
-        director.reset();
-        DestroyWindow(window);
-        TestResetPlatform();
-        if (display) {
-            pyxle::platform::CurrentBackend().Shutdown();
-            pyxle::platform::SelectBackend(pyxle::platform::kHeadlessBackend);
-        }
     }
-    bool display;
     void Forget() {
         director->dirtyRects[0].next = &director->dirtyRects[0];
         director->dirtyCount = 1;

@@ -4,13 +4,12 @@
 // changed, against recomposing and presenting the whole stage. Two scenes: the default (one
 // large sprite and seven small) and the fullest (five and seven), the sprites of a kind sharing
 // images as the scene shares them. The changed frame is also timed step by step.
+#include "bench/BenchWindow.h"
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
 #include "engine/mSpriteImage.h"
 #include "media/mImageFlic.h"
 #include "platform/kernel.h"
-#include "platform/testing.h"
-#include "platform/user.h"
 #include "saver/resources.h"
 
 #include <chrono>
@@ -19,11 +18,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080;
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
+constexpr int32_t kWidth = bench::kStageWidth, kHeight = bench::kStageHeight;
 
 struct Mover {
     mSpriteImage* sprite;
@@ -31,21 +26,13 @@ struct Mover {
 };
 
 struct Scene {
-    HWND window = nullptr;
+    bench::BenchWindow stageWindow;
     std::unique_ptr<mDirector> director;
     std::vector<Mover> movers;
 
-    Scene(int large, int small) {
-        TestResetPlatform();
-        TestUseManualClock(1000);
+    Scene(int large, int small, bool display) : stageWindow(display) {
         RegisterSaverResources();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "BenchScene";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "BenchScene", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        director = std::make_unique<mDirector>(window, 100);
+        director = std::make_unique<mDirector>(stageWindow.window, 100);
         // As the scene groups them: the first half of the small sprites share one image,
         // the large ones another, the other small ones a third.
         int h = (small + 1) / 2;
@@ -80,8 +67,6 @@ struct Scene {
         for (Mover& m : movers) director->RemoveRenderer(m.sprite);
         for (auto it = movers.rbegin(); it != movers.rend(); ++it) delete it->sprite;
         director.reset();
-        DestroyWindow(window);
-        TestResetPlatform();
     }
     // 60 ms on, every sprite a few pixels on, bouncing off the edges.
     void Advance() {
@@ -95,16 +80,16 @@ struct Scene {
     }
 };
 
-void ChangedFrame(benchmark::State& state, int large, int small) {
-    Scene scene(large, small);
+void ChangedFrame(benchmark::State& state, int large, int small, bool display) {
+    Scene scene(large, small, display);
     for (auto _ : state) {
         scene.Advance();
         scene.director->Tick();
     }
 }
 
-void WholeFrame(benchmark::State& state, int large, int small) {
-    Scene scene(large, small);
+void WholeFrame(benchmark::State& state, int large, int small, bool display) {
+    Scene scene(large, small, display);
     const RECT whole{0, 0, kWidth, kHeight};
     for (auto _ : state) {
         scene.Advance();
@@ -117,7 +102,7 @@ void WholeFrame(benchmark::State& state, int large, int small) {
 // invalidations it brings), hit tests, composition, presentation, in microseconds per frame.
 void FramePhases(benchmark::State& state, int large, int small) {
     using Clock = std::chrono::steady_clock;
-    Scene scene(large, small);
+    Scene scene(large, small, false);
     double phases[4] = {};
     for (auto _ : state) {
         scene.Advance();
@@ -142,14 +127,24 @@ void FramePhases(benchmark::State& state, int large, int small) {
 }
 
 int registered = [] {
-    benchmark::RegisterBenchmark("ours/SceneDefault", ChangedFrame, 1, 7)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("whole/SceneDefault", WholeFrame, 1, 7)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("ours/SceneFullest", ChangedFrame, 5, 7)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("whole/SceneFullest", WholeFrame, 5, 7)
-        ->Unit(benchmark::kMicrosecond);
+    struct Case {
+        const char* ours;
+        const char* whole;
+        int large, small;
+        bool display;
+    };
+    const Case cases[] = {
+        {"ours/SceneDefault", "whole/SceneDefault", 1, 7, false},
+        {"ours/SceneFullest", "whole/SceneFullest", 5, 7, false},
+        {"ours/SceneDefaultShownBySdl", "whole/SceneDefaultShownBySdl", 1, 7, true},
+        {"ours/SceneFullestShownBySdl", "whole/SceneFullestShownBySdl", 5, 7, true},
+    };
+    for (const Case& c : cases) {
+        benchmark::RegisterBenchmark(c.ours, ChangedFrame, c.large, c.small, c.display)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(c.whole, WholeFrame, c.large, c.small, c.display)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark("steps/SceneDefaultSteps", FramePhases, 1, 7)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("steps/SceneFullestSteps", FramePhases, 5, 7)
