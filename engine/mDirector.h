@@ -64,6 +64,8 @@ public:
 
 private:
     void FreeDirtyPool();
+    // Every renderer, back to front, into the parts of `area` it covers.
+    void ComposeArea(const RECT* area, int32_t count);
     // Links `renderer` into the ring by depth, after renderers of equal depth.
     void InsertRenderer(mRenderer* renderer);
     void UnlinkRenderer(mRenderer* renderer);

@@ -1,5 +1,6 @@
 // A frame: recompose the changed rectangles back to front, then copy them to the window.
 #include "engine/mDirector.h"
+#include "engine/mDirectorRuns.h"
 #include "engine/mRenderer.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
@@ -19,21 +20,22 @@ int32_t mDirector::IntersectRects(RECT* out, const RECT* a, const RECT* b) {
 
 void mDirector::Compose() {
     if (dirtyCount <= 1 || !renderers) return;
+    changed_area::ForEachBatch(
+        dirtyRects, [this](const RECT* area, int32_t count) { ComposeArea(area, count); });
+}
+
+void mDirector::ComposeArea(const RECT* area, int32_t count) {
     // Records may reach 3 pixels past the right edge; renderers only ever see the stage.
     const RECT whole{0, 0, info->width, info->height};
     mRenderer* r = renderers;
     do {
         mRenderer* following = r->next;
-        // Within the stage and the bounds at once: a record meets both or is skipped.
+        // Within the stage and the bounds at once: a rectangle meets both or is skipped.
         RECT visible;
         if (IntersectRects(&visible, &r->bounds, &whole)) {
-            DirtyRect* sentinel = dirtyRects;
-            for (DirtyRect* d = sentinel->next; d != sentinel && d->top <= r->bounds.bottom;
-                 d = d->next) {
-                if (d->bottom <= visible.top) continue;
-                RECT record{d->left, d->top, d->right, d->bottom};
+            for (int32_t i = 0; i < count; i++) {
                 RECT part;
-                if (IntersectRects(&part, &record, &visible)) r->Render(&part, 1);
+                if (IntersectRects(&part, &area[i], &visible)) r->Render(&part, 1);
             }
         }
         r = following;
@@ -48,11 +50,13 @@ void mDirector::Present() {
             SelectPalette(dc, palette, FALSE);
             RealizePalette(dc);
         }
-        DirtyRect* sentinel = dirtyRects;
-        for (DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
-            RECT rect{d->left, d->top, std::min(d->right, info->width), d->bottom};
-            if (rect.right > rect.left) Draw(dc, &rect, rect.left, rect.top);
-        }
+        changed_area::ForEachBatch(dirtyRects, [this, dc](const RECT* area, int32_t count) {
+            for (int32_t i = 0; i < count; i++) {
+                RECT rect = area[i];
+                rect.right = std::min(rect.right, info->width);
+                if (rect.right > rect.left) Draw(dc, &rect, rect.left, rect.top);
+            }
+        });
         ReleaseDC(window, dc);
     }
     dirtyRects[0].next = &dirtyRects[0];
