@@ -7,6 +7,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
+#include "engine/mDirectorRuns.h"
 #include "engine/mRenderer.h"
 
 #include <cstring>
@@ -95,7 +96,8 @@ void Invalidate(benchmark::State& state) {
     }
 }
 
-// Records and pixels of one frame's changes, as counters beside the time.
+// Records and pixels of one frame's changes, and the rectangles and rows that Compose and
+// Present hand on for them, as counters beside the time.
 void CountChanges(benchmark::State& state, const mDirector* d) {
     double records = 0, pixels = 0, rows = 0;
     const DirtyRect* sentinel = d->dirtyRects;
@@ -104,9 +106,18 @@ void CountChanges(benchmark::State& state, const mDirector* d) {
         pixels += double(r->right - r->left) * (r->bottom - r->top);
         rows += r->bottom - r->top;
     }
+    double drawn = 0, drawnRows = 0;
+    changed_area::ForEachBatch(sentinel, [&](const RECT* rects, int32_t count) {
+        for (int32_t i = 0; i < count; i++) {
+            drawn++;
+            drawnRows += rects[i].bottom - rects[i].top;
+        }
+    });
     state.counters["rows"] = rows;
     state.counters["records"] = records;
     state.counters["pixels"] = pixels;
+    state.counters["drawn"] = drawn;
+    state.counters["drawn_rows"] = drawnRows;
 }
 
 void ChangedFrame(benchmark::State& state, bool display) {
