@@ -106,13 +106,11 @@ void CountChanges(benchmark::State& state, const mDirector* d) {
         pixels += double(r->right - r->left) * (r->bottom - r->top);
         rows += r->bottom - r->top;
     }
-    double drawn = 0, drawnRows = 0;
-    changed_area::ForEachBatch(sentinel, [&](const RECT* rects, int32_t count) {
-        for (int32_t i = 0; i < count; i++) {
-            drawn++;
-            drawnRows += rects[i].bottom - rects[i].top;
-        }
-    });
+    std::vector<RECT> joined(changed_area::kMaxRuns);
+    int32_t count = changed_area::Coalesce(sentinel, joined.data(), int32_t(joined.size()));
+    double drawn = count, drawnRows = 0;
+    for (int32_t i = 0; i < count; i++) drawnRows += joined[i].bottom - joined[i].top;
+    if (count < 0) drawn = records, drawnRows = rows;
     state.counters["rows"] = rows;
     state.counters["records"] = records;
     state.counters["pixels"] = pixels;

@@ -3,6 +3,7 @@
 // presentation. Each tick fires timers, tests hits, recomposes and presents only the changes.
 #pragma once
 
+#include "engine/mDirectorRuns.h"
 #include "graphics/mBitmap.h"
 #include "platform/windef.h"
 
@@ -64,10 +65,14 @@ public:
 
 private:
     void FreeDirtyPool();
+    // visit(rects, count) over the changed area, joined where the list is short enough.
+    template <class Visit> void ForEachChangedBatch(Visit&& visit);
     // Every renderer, back to front, into the parts of `area` it covers.
     void ComposeArea(const RECT* area, int32_t count);
     // Links `renderer` into the ring by depth, after renderers of equal depth.
     void InsertRenderer(mRenderer* renderer);
     void UnlinkRenderer(mRenderer* renderer);
     void NotifyPaletteChange();
+
+    changed_area::Joined joined;
 };

@@ -18,10 +18,28 @@ int32_t mDirector::IntersectRects(RECT* out, const RECT* a, const RECT* b) {
     return 1;
 }
 
+template <class Visit> void mDirector::ForEachChangedBatch(Visit&& visit) {
+    int32_t count = 0;
+    if (const RECT* rects = joined.Of(dirtyRects, &count)) {
+        if (count > 0) visit(rects, count);
+        return;
+    }
+    // Too many records to join: as they are, a batch at a time.
+    RECT batch[changed_area::kMaxRecords];
+    const DirtyRect* sentinel = dirtyRects;
+    for (const DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
+        batch[count++] = RECT{d->left, d->top, d->right, d->bottom};
+        if (count == changed_area::kMaxRecords) {
+            visit(static_cast<const RECT*>(batch), count);
+            count = 0;
+        }
+    }
+    if (count > 0) visit(static_cast<const RECT*>(batch), count);
+}
+
 void mDirector::Compose() {
     if (dirtyCount <= 1 || !renderers) return;
-    changed_area::ForEachBatch(
-        dirtyRects, [this](const RECT* area, int32_t count) { ComposeArea(area, count); });
+    ForEachChangedBatch([this](const RECT* area, int32_t count) { ComposeArea(area, count); });
 }
 
 void mDirector::ComposeArea(const RECT* area, int32_t count) {
@@ -50,7 +68,7 @@ void mDirector::Present() {
             SelectPalette(dc, palette, FALSE);
             RealizePalette(dc);
         }
-        changed_area::ForEachBatch(dirtyRects, [this, dc](const RECT* area, int32_t count) {
+        ForEachChangedBatch([this, dc](const RECT* area, int32_t count) {
             for (int32_t i = 0; i < count; i++) {
                 RECT rect = area[i];
                 rect.right = std::min(rect.right, info->width);

@@ -3,6 +3,7 @@
 // right meets the next one's left, and a span equal to one of the band above continues its
 // rectangle downwards.
 #include "engine/mDirectorRuns.h"
+#include "engine/mDirector.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,19 +15,23 @@ struct Open {
     int32_t left, right, top;
 };
 
-} // namespace
-
-int32_t Coalesce(const DirtyRect* sentinel, RECT* out, int32_t capacity) {
-    // The list is sorted by top, so records join the sweep in list order.
-    RECT records[kMaxRecords];
+// The list's records in list order, at most kMaxRecords of them; -1 for more.
+int32_t Gather(const DirtyRect* sentinel, RECT* records) {
     int32_t n = 0;
     for (const DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
         if (n == kMaxRecords) return -1;
         records[n++] = RECT{d->left, d->top, d->right, d->bottom};
     }
+    return n;
+}
+
+// The records sorted by top (as the list keeps them) join the sweep in their order.
+int32_t Sweep(const RECT* records, int32_t n, RECT* out, int32_t capacity) {
 
     int32_t active[kMaxRecords]; // crossing the current band, by left
-    Open spans[kMaxRecords], open[kMaxRecords], kept[kMaxRecords];
+    Open spans[kMaxRecords], openRuns[2][kMaxRecords];
+    Open* open = openRuns[0]; // rectangles still growing, by left
+    Open* kept = openRuns[1];
     int32_t activeCount = 0, openCount = 0, count = 0, next = 0;
     while (next < n || activeCount > 0) {
         int32_t y = next < n ? records[next].top : INT_MAX;
@@ -74,10 +79,43 @@ int32_t Coalesce(const DirtyRect* sentinel, RECT* out, int32_t capacity) {
             kept[keptCount++] = spans[s];
         }
         while (o < openCount) close(open[o++]);
-        std::copy(kept, kept + keptCount, open);
+        std::swap(open, kept);
         openCount = keptCount;
     }
     return count <= capacity ? count : -1;
+}
+
+} // namespace
+
+int32_t Coalesce(const DirtyRect* sentinel, RECT* out, int32_t capacity) {
+    RECT records[kMaxRecords];
+    int32_t n = Gather(sentinel, records);
+    return n < 0 ? -1 : Sweep(records, n, out, capacity);
+}
+
+bool Joined::Holds(const DirtyRect* sentinel) const {
+    if (recordCount_ < 0) return false;
+    int32_t i = 0;
+    for (const DirtyRect* d = sentinel->next; d != sentinel; d = d->next, i++) {
+        if (i == recordCount_) return false;
+        const RECT& r = records_[i];
+        if (r.left != d->left || r.top != d->top || r.right != d->right || r.bottom != d->bottom)
+            return false;
+    }
+    return i == recordCount_;
+}
+
+const RECT* Joined::Of(const DirtyRect* sentinel, int32_t* count) {
+    if (!Holds(sentinel)) {
+        recordCount_ = -1;
+        int32_t n = Gather(sentinel, records_);
+        if (n < 0) return nullptr;
+        runCount_ = Sweep(records_, n, runs_, kMaxRuns);
+        if (runCount_ < 0) return nullptr;
+        recordCount_ = n;
+    }
+    *count = runCount_;
+    return runs_;
 }
 
 } // namespace changed_area

@@ -3,10 +3,11 @@
 // taller one. The pixels covered are exactly the records' pixels, each once.
 #pragma once
 
-#include "engine/mDirector.h"
 #include "platform/windef.h"
 
 #include <cstdint>
+
+struct DirtyRect;
 
 namespace changed_area {
 
@@ -20,24 +21,21 @@ constexpr int32_t kMaxRuns = 3 * kMaxRecords;
 // -1 when the list has more than kMaxRecords records or would need more than `capacity`.
 int32_t Coalesce(const DirtyRect* sentinel, RECT* out, int32_t capacity);
 
-// visit(rects, count) for the whole changed area, once with the coalesced rectangles or, for
-// long lists, in batches of records as they are.
-template <class Visit> void ForEachBatch(const DirtyRect* sentinel, Visit&& visit) {
-    RECT rects[kMaxRuns];
-    int32_t count = Coalesce(sentinel, rects, kMaxRuns);
-    if (count >= 0) {
-        if (count > 0) visit(static_cast<const RECT*>(rects), count);
-        return;
-    }
-    count = 0;
-    for (const DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
-        rects[count++] = RECT{d->left, d->top, d->right, d->bottom};
-        if (count == kMaxRuns) {
-            visit(static_cast<const RECT*>(rects), count);
-            count = 0;
-        }
-    }
-    if (count > 0) visit(static_cast<const RECT*>(rects), count);
-}
+// The joined rectangles of the last list asked for, kept until a different list is asked for,
+// so that composing and presenting one frame join its records once.
+class Joined {
+public:
+    // The rectangles for the list through `sentinel` and their number in `count`; null when
+    // the list is too long to join.
+    const RECT* Of(const DirtyRect* sentinel, int32_t* count);
+
+private:
+    bool Holds(const DirtyRect* sentinel) const;
+
+    RECT records_[kMaxRecords];
+    int32_t recordCount_ = -1; // -1: nothing held
+    RECT runs_[kMaxRuns];
+    int32_t runCount_ = 0;
+};
 
 } // namespace changed_area

@@ -137,27 +137,54 @@ TEST_F(ChangedAreaStageTest, JoinedRectanglesCoverExactlyTheRecords) {
     }
 }
 
-TEST_F(ChangedAreaStageTest, LongListsAreVisitedRecordByRecord) {
-    // Records in a column of single rows, apart, more than the join takes.
-    std::vector<RECT> records;
-    for (int32_t i = 0; i < changed_area::kMaxRuns + 10; i++) {
-        records.push_back(RECT{0, 2 * i, 4, 2 * i + 1});
+TEST(ChangedAreaTest, JoinedFollowsTheListAndRefusesLongOnes) {
+    changed_area::Joined joined;
+    int32_t count = -1;
+    List sideBySide({{0, 0, 8, 10}, {8, 0, 16, 10}});
+    const RECT* rects = joined.Of(sideBySide.sentinel(), &count);
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(std::vector<RECT>(rects, rects + count), (std::vector<RECT>{{0, 0, 16, 10}}));
+    // As many records, one of them changed: joined again.
+    List apart({{0, 0, 8, 10}, {12, 0, 16, 10}});
+    rects = joined.Of(apart.sentinel(), &count);
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(Sorted(std::vector<RECT>(rects, rects + count)),
+              (std::vector<RECT>{{0, 0, 8, 10}, {12, 0, 16, 10}}));
+    List shorter({{0, 0, 8, 10}});
+    rects = joined.Of(shorter.sentinel(), &count);
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(count, 1);
+    List none({});
+    ASSERT_NE(joined.Of(none.sentinel(), &count), nullptr);
+    EXPECT_EQ(count, 0);
+
+    std::vector<RECT> many;
+    for (int32_t i = 0; i <= changed_area::kMaxRecords; i++) {
+        many.push_back(RECT{0, 2 * i, 4, 2 * i + 1});
     }
-    List list(records);
+    List tooMany(many);
+    EXPECT_EQ(joined.Of(tooMany.sentinel(), &count), nullptr);
     std::vector<RECT> out(changed_area::kMaxRuns);
-    EXPECT_EQ(changed_area::Coalesce(list.sentinel(), out.data(), int32_t(out.size())), -1);
-    std::vector<RECT> visited;
-    int batches = 0;
-    changed_area::ForEachBatch(list.sentinel(), [&](const RECT* rects, int32_t count) {
-        batches++;
-        visited.insert(visited.end(), rects, rects + count);
-    });
-    EXPECT_EQ(batches, 2);
-    EXPECT_EQ(visited, records);
+    EXPECT_EQ(changed_area::Coalesce(tooMany.sentinel(), out.data(), int32_t(out.size())), -1);
+    many.pop_back();
+    List most(many);
+    ASSERT_NE(joined.Of(most.sentinel(), &count), nullptr);
+    EXPECT_EQ(count, changed_area::kMaxRecords);
 }
 
-// Records side by side, stacked and reaching past an unaligned right edge: the window after
-// Compose and Present equals a full redraw there and keeps the old picture elsewhere.
+// n records of 4 by 1 pixels, side by side in rows of 23 and stacked in columns.
+std::vector<RECT> Tiles(int32_t n) {
+    std::vector<RECT> rects;
+    for (int32_t i = 0; i < n; i++) {
+        int32_t x = 4 * (i % 23), y = i / 23;
+        rects.push_back(RECT{x, y, x + 4, y + 1});
+    }
+    return rects;
+}
+
+// Records side by side, stacked, reaching past an unaligned right edge, and more of them than
+// are joined: the window after Compose and Present equals a full redraw there and keeps the
+// old picture elsewhere.
 TEST_F(ChangedAreaStageTest, JoinedRecordsPresentWhatAFullRedrawShows) {
     const int32_t width = 90, height = 40;
     const std::vector<std::vector<RECT>> layouts = {
@@ -166,9 +193,10 @@ TEST_F(ChangedAreaStageTest, JoinedRecordsPresentWhatAFullRedrawShows) {
         {{60, 0, 92, 3}, {60, 3, 64, 12}, {64, 3, 92, 15}},
         {{4, 0, 12, 30}, {12, 10, 28, 20}, {84, 15, 92, 40}},
         {{0, 0, 92, 40}},
+        Tiles(changed_area::kMaxRecords + 50),
     };
     for (size_t k = 0; k < layouts.size(); k++) {
-        mDirector* d = Stage(width, height, 50);
+        mDirector* d = Stage(width, height, 500);
         d->SetPaletteEntries(DirectorTest::Ramp().data(), 0, 256);
         int generation = 0;
         Probe low({2, 1, 70, 35}, 1), high({30, 5, 90, 40}, 2);
