@@ -7,6 +7,7 @@
 #include "bench/BenchWindow.h"
 #include "bench/PeerRatio.h"
 #include "engine/mDirector.h"
+#include "engine/mDirectorRuns.h"
 #include "engine/mSpriteImage.h"
 #include "media/mImageFlic.h"
 #include "platform/kernel.h"
@@ -98,12 +99,33 @@ void WholeFrame(benchmark::State& state, int large, int small, bool display) {
     }
 }
 
+// Adds the frame's records and their rows, and the rectangles and rows that Compose and
+// Present hand on for them, to `sums`.
+void CountChanges(const mDirector& d, double* sums) {
+    const DirtyRect* sentinel = d.dirtyRects;
+    double records = 0, rows = 0;
+    for (const DirtyRect* r = sentinel->next; r != sentinel; r = r->next) {
+        records++;
+        rows += r->bottom - r->top;
+    }
+    RECT joined[changed_area::kMaxRuns];
+    int32_t count = changed_area::Coalesce(sentinel, joined, changed_area::kMaxRuns);
+    double joinedRows = 0;
+    for (int32_t i = 0; i < count; i++) joinedRows += joined[i].bottom - joined[i].top;
+    sums[0] += records;
+    sums[1] += rows;
+    sums[2] += count < 0 ? records : count;
+    sums[3] += count < 0 ? rows : joinedRows;
+}
+
 // The changed frame's Tick in its steps, timed one by one: timers (frame decoding and the
-// invalidations it brings), hit tests, composition, presentation, in microseconds per frame.
+// invalidations it brings), hit tests, composition, presentation, in microseconds per frame,
+// with the changes counted per frame.
 void FramePhases(benchmark::State& state, int large, int small) {
     using Clock = std::chrono::steady_clock;
     Scene scene(large, small, false);
     double phases[4] = {};
+    double changes[4] = {}; // records, their rows, joined rectangles, their rows
     for (auto _ : state) {
         scene.Advance();
         mDirector& d = *scene.director;
@@ -112,18 +134,24 @@ void FramePhases(benchmark::State& state, int large, int small) {
         Clock::time_point t1 = Clock::now();
         d.TestHits();
         Clock::time_point t2 = Clock::now();
+        CountChanges(d, changes);
+        Clock::time_point t2c = Clock::now();
         d.Compose();
         Clock::time_point t3 = Clock::now();
         d.Present();
         Clock::time_point t4 = Clock::now();
-        const Clock::time_point marks[] = {t0, t1, t2, t3, t4};
+        const Clock::time_point starts[] = {t0, t1, t2c, t3}, ends[] = {t1, t2, t3, t4};
         for (int k = 0; k < 4; k++)
-            phases[k] += std::chrono::duration<double, std::micro>(marks[k + 1] - marks[k]).count();
+            phases[k] += std::chrono::duration<double, std::micro>(ends[k] - starts[k]).count();
     }
     const char* names[] = {"timers_us", "hits_us", "compose_us", "present_us"};
-    for (int k = 0; k < 4; k++)
+    const char* counted[] = {"records", "rows", "drawn", "drawn_rows"};
+    for (int k = 0; k < 4; k++) {
         state.counters[names[k]] =
             benchmark::Counter(phases[k], benchmark::Counter::kAvgIterations);
+        state.counters[counted[k]] =
+            benchmark::Counter(changes[k], benchmark::Counter::kAvgIterations);
+    }
 }
 
 int registered = [] {
