@@ -19,17 +19,20 @@ int32_t mDirector::IntersectRects(RECT* out, const RECT* a, const RECT* b) {
 }
 
 template <class Visit> void mDirector::ForEachChangedBatch(Visit&& visit) {
+    // A copy of its own: a renderer may change the list, and so the joined rectangles, while
+    // the batch is visited.
+    RECT batch[changed_area::kMaxRuns];
     int32_t count = 0;
     if (const RECT* rects = joined.Of(dirtyRects, &count)) {
-        if (count > 0) visit(rects, count);
+        std::copy(rects, rects + count, batch);
+        if (count > 0) visit(static_cast<const RECT*>(batch), count);
         return;
     }
     // Too many records to join: as they are, a batch at a time.
-    RECT batch[changed_area::kMaxRecords];
     const DirtyRect* sentinel = dirtyRects;
     for (const DirtyRect* d = sentinel->next; d != sentinel; d = d->next) {
         batch[count++] = RECT{d->left, d->top, d->right, d->bottom};
-        if (count == changed_area::kMaxRecords) {
+        if (count == changed_area::kMaxRuns) {
             visit(static_cast<const RECT*>(batch), count);
             count = 0;
         }

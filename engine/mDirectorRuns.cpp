@@ -27,7 +27,6 @@ int32_t Gather(const DirtyRect* sentinel, RECT* records) {
 
 // The records sorted by top (as the list keeps them) join the sweep in their order.
 int32_t Sweep(const RECT* records, int32_t n, RECT* out, int32_t capacity) {
-
     int32_t active[kMaxRecords]; // crossing the current band, by left
     Open spans[kMaxRecords], openRuns[2][kMaxRecords];
     Open* open = openRuns[0]; // rectangles still growing, by left

@@ -193,7 +193,7 @@ TEST_F(ChangedAreaStageTest, JoinedRecordsPresentWhatAFullRedrawShows) {
         {{60, 0, 92, 3}, {60, 3, 64, 12}, {64, 3, 92, 15}},
         {{4, 0, 12, 30}, {12, 10, 28, 20}, {84, 15, 92, 40}},
         {{0, 0, 92, 40}},
-        Tiles(changed_area::kMaxRecords + 50),
+        Tiles(changed_area::kMaxRuns + 50),
     };
     for (size_t k = 0; k < layouts.size(); k++) {
         mDirector* d = Stage(width, height, 500);
