@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Paints pixel (x, y) with paint(x, y) (or one index) and records every call.
@@ -46,6 +47,19 @@ public:
     std::vector<uint32_t> overruns;
     std::vector<mRenderer*> hits;
     std::vector<RECT> rendered;
+};
+
+// How many of the given rectangles cover each pixel of a width by height area.
+struct CoverGrid {
+    int32_t width, height;
+    std::vector<int> cells;
+    CoverGrid(int32_t w, int32_t h) : width(w), height(h), cells(size_t(w) * h) {}
+    void Add(const RECT& r) {
+        for (int32_t y = r.top; y < r.bottom; y++) {
+            for (int32_t x = r.left; x < r.right; x++) cells[size_t(y) * width + x]++;
+        }
+    }
+    int At(int32_t x, int32_t y) const { return cells[size_t(y) * width + x]; }
 };
 
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -117,6 +131,52 @@ protected:
         int32_t w = 0, h = 0;
         std::vector<uint8_t> p = TestWindowPixels(window, &w, &h);
         return p.at(size_t(y) * w + x);
+    }
+
+    // Over two overlapping patterned renderers on the stage made by Stage(): a first frame,
+    // then `change` (which leaves records in the changed list) with the patterns moved on, then
+    // Compose and Present. The window must equal a full redraw on the recorded pixels, records
+    // reaching up to 3 pixels past the right edge, and still show the first frame elsewhere.
+    void ExpectRecordsRedrawnAsAFullRedraw(const RECT& lowArea, const RECT& highArea,
+                                           const std::function<void()>& change,
+                                           const std::string& label) {
+        mDirector* d = director.get();
+        const int32_t width = d->info->width, height = d->info->height;
+        d->SetPaletteEntries(Ramp().data(), 0, 256);
+        int generation = 0;
+        Probe low(lowArea, 1), high(highArea, 2);
+        low.paint = [&](int32_t x, int32_t y) {
+            return uint8_t(10 + (x + 3 * y + generation) % 100);
+        };
+        high.paint = [&](int32_t x, int32_t y) {
+            return uint8_t(120 + (2 * x + y + 7 * generation) % 100);
+        };
+        d->AddRenderer(&low);
+        d->AddRenderer(&high);
+        d->Tick();
+        std::vector<uint8_t> before = Pixels();
+
+        generation = 1;
+        change();
+        CoverGrid covered(width + 3, height);
+        for (const RECT& r : Records()) covered.Add(r);
+        d->Compose();
+        d->Present();
+        std::vector<uint8_t> partial = Pixels();
+
+        Invalidate(0, 0, width, height);
+        d->Tick();
+        std::vector<uint8_t> full = Pixels();
+        d->RemoveRenderer(&high);
+        d->RemoveRenderer(&low);
+        ASSERT_EQ(partial.size(), size_t(width) * height);
+        for (int32_t y = 0; y < height; y++) {
+            for (int32_t x = 0; x < width; x++) {
+                size_t i = size_t(y) * width + x;
+                ASSERT_EQ(partial[i], covered.At(x, y) > 0 ? full[i] : before[i])
+                    << label << " at " << x << "," << y;
+            }
+        }
     }
 
     HWND window = nullptr;

@@ -138,17 +138,6 @@ TEST_F(DirtyTest, WithoutAPoolNothingIsRecordedOrPresented) {
 
 // ---- Property: random Invalidate sequences
 
-struct Grid {
-    int32_t width, height;
-    std::vector<int> cells;
-    Grid(int32_t w, int32_t h) : width(w), height(h), cells(size_t(w) * h) {}
-    void Add(const RECT& r) {
-        for (int32_t y = r.top; y < r.bottom; y++) {
-            for (int32_t x = r.left; x < r.right; x++) cells[size_t(y) * width + x]++;
-        }
-    }
-};
-
 RECT RandomRect(std::mt19937& rng, int32_t width, int32_t height) {
     std::uniform_int_distribution<int32_t> x(-20, width + 20), y(-20, height + 20);
     std::uniform_int_distribution<int32_t> size(0, 40);
@@ -160,7 +149,7 @@ RECT RandomRect(std::mt19937& rng, int32_t width, int32_t height) {
 void CheckList(const std::vector<RECT>& records, const std::vector<RECT>& given, int32_t width,
                int32_t height, uint32_t seed) {
     const int32_t padded = width + 3;
-    Grid covered(padded, height), aligned(padded, height);
+    CoverGrid covered(padded, height), aligned(padded, height);
     for (size_t i = 0; i < records.size(); i++) {
         const RECT& r = records[i];
         ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= padded && r.bottom <= height &&
@@ -281,7 +270,7 @@ TEST_F(DirtyTest, ASmallPoolStillKeepsRecordsApartAndInside) {
             d->Invalidate(&r, 1);
         }
         ASSERT_LE(d->dirtyCount, d->dirtyCapacity);
-        Grid covered(width, height);
+        CoverGrid covered(width, height);
         for (const RECT& r : Records()) {
             ASSERT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height);
             covered.Add(r);
@@ -294,50 +283,21 @@ TEST_F(DirtyTest, ASmallPoolStillKeepsRecordsApartAndInside) {
 // Compose and Present redraw and copy exactly the recorded pixels: the window equals a full
 // redraw there and still shows the previous picture everywhere else.
 TEST_F(DirtyTest, PresentCopiesExactlyTheRecordedPixels) {
-    const int32_t width = 90, height = 60;
     for (uint32_t seed = 1; seed <= 40; seed++) {
         std::mt19937 rng(seed);
-        mDirector* d = Stage(width, height, 5000);
-        d->SetPaletteEntries(Ramp().data(), 0, 256);
-        int generation = 0;
-        Probe low({5, 3, 70, 50}, 1), high({30, 20, 89, 59}, 2);
-        low.paint = [&](int32_t x, int32_t y) {
-            return uint8_t(10 + (x + 3 * y + generation) % 100);
-        };
-        high.paint = [&](int32_t x, int32_t y) {
-            return uint8_t(120 + (2 * x + y + 7 * generation) % 100);
-        };
-        d->AddRenderer(&low);
-        d->AddRenderer(&high);
-        d->Tick();
-        std::vector<uint8_t> before = Pixels();
-
-        generation = 1;
-        std::vector<RECT> given(std::uniform_int_distribution<int>(1, 25)(rng));
-        for (RECT& r : given) {
-            r = RandomRect(rng, width, height);
-            d->Invalidate(&r, 1);
-        }
-        ASSERT_LT(d->dirtyCount, d->dirtyCapacity);
-        Grid covered(width + 3, height);
-        for (const RECT& r : Records()) covered.Add(r);
-        d->Tick();
-        std::vector<uint8_t> partial = Pixels();
-
-        Invalidate(0, 0, width, height);
-        d->Tick();
-        std::vector<uint8_t> full = Pixels();
-        ASSERT_EQ(partial.size(), size_t(width) * height);
-        for (int32_t y = 0; y < height; y++) {
-            for (int32_t x = 0; x < width; x++) {
-                size_t i = size_t(y) * width + x;
-                bool redrawn = covered.cells[size_t(y) * (width + 3) + x] > 0;
-                ASSERT_EQ(partial[i], redrawn ? full[i] : before[i])
-                    << "seed " << seed << " at " << x << "," << y;
-            }
-        }
-        d->RemoveRenderer(&high);
-        d->RemoveRenderer(&low);
+        mDirector* d = Stage(90, 60, 5000);
+        ExpectRecordsRedrawnAsAFullRedraw(
+            {5, 3, 70, 50}, {30, 20, 89, 59},
+            [&] {
+                std::vector<RECT> given(std::uniform_int_distribution<int>(1, 25)(rng));
+                for (RECT& r : given) {
+                    r = RandomRect(rng, 90, 60);
+                    d->Invalidate(&r, 1);
+                }
+                ASSERT_LT(d->dirtyCount, d->dirtyCapacity);
+            },
+            "seed " + std::to_string(seed));
+        if (HasFatalFailure()) return;
         director.reset();
     }
 }

@@ -71,17 +71,6 @@ TEST(ChangedAreaTest, JoinsRecordsSideBySideAndEqualColumnsEndToEnd) {
     for (const JoinCase& c : cases) EXPECT_EQ(Joined(c.records), c.joined) << c.name;
 }
 
-struct Cells {
-    int32_t width, height;
-    std::vector<int> count;
-    Cells(int32_t w, int32_t h) : width(w), height(h), count(size_t(w) * h) {}
-    void Add(const RECT& r) {
-        for (int32_t y = r.top; y < r.bottom; y++) {
-            for (int32_t x = r.left; x < r.right; x++) count[size_t(y) * width + x]++;
-        }
-    }
-};
-
 // Rows handed to the blitters: one per rectangle and row.
 int64_t Rows(const std::vector<RECT>& rects) {
     int64_t rows = 0;
@@ -125,13 +114,13 @@ TEST_F(ChangedAreaStageTest, JoinedRectanglesCoverExactlyTheRecords) {
         }
         std::vector<RECT> records = Records();
         std::vector<RECT> joined = Joined(records);
-        Cells fromRecords(width + 3, height), fromJoined(width + 3, height);
+        CoverGrid fromRecords(width + 3, height), fromJoined(width + 3, height);
         for (const RECT& r : records) fromRecords.Add(r);
         for (const RECT& r : joined) {
             ASSERT_TRUE(r.left < r.right && r.top < r.bottom) << "seed " << seed;
             fromJoined.Add(r);
         }
-        ASSERT_EQ(fromJoined.count, fromRecords.count) << "seed " << seed;
+        ASSERT_EQ(fromJoined.cells, fromRecords.cells) << "seed " << seed;
         ASSERT_LE(Rows(joined), Rows(records)) << "seed " << seed;
         director.reset();
     }
@@ -196,43 +185,11 @@ TEST_F(ChangedAreaStageTest, JoinedRecordsPresentWhatAFullRedrawShows) {
         Tiles(changed_area::kMaxRuns + 50),
     };
     for (size_t k = 0; k < layouts.size(); k++) {
-        mDirector* d = Stage(width, height, 500);
-        d->SetPaletteEntries(DirectorTest::Ramp().data(), 0, 256);
-        int generation = 0;
-        Probe low({2, 1, 70, 35}, 1), high({30, 5, 90, 40}, 2);
-        low.paint = [&](int32_t x, int32_t y) {
-            return uint8_t(10 + (x + 3 * y + generation) % 100);
-        };
-        high.paint = [&](int32_t x, int32_t y) {
-            return uint8_t(120 + (2 * x + y + 7 * generation) % 100);
-        };
-        d->AddRenderer(&low);
-        d->AddRenderer(&high);
-        d->Tick();
-        std::vector<uint8_t> before = Pixels();
-
-        generation = 1;
-        SetRecords(layouts[k]);
-        Cells covered(width + 3, height);
-        for (const RECT& r : layouts[k]) covered.Add(r);
-        d->Compose();
-        d->Present();
-        std::vector<uint8_t> partial = Pixels();
-
-        Invalidate(0, 0, width, height);
-        d->Tick();
-        std::vector<uint8_t> full = Pixels();
-        ASSERT_EQ(partial.size(), size_t(width) * height);
-        for (int32_t y = 0; y < height; y++) {
-            for (int32_t x = 0; x < width; x++) {
-                size_t i = size_t(y) * width + x;
-                bool redrawn = covered.count[size_t(y) * (width + 3) + x] > 0;
-                ASSERT_EQ(partial[i], redrawn ? full[i] : before[i])
-                    << "layout " << k << " at " << x << "," << y;
-            }
-        }
-        d->RemoveRenderer(&high);
-        d->RemoveRenderer(&low);
+        Stage(width, height, 500);
+        ExpectRecordsRedrawnAsAFullRedraw(
+            {2, 1, 70, 35}, {30, 5, 90, 40}, [&] { SetRecords(layouts[k]); },
+            "layout " + std::to_string(k));
+        if (HasFatalFailure()) return;
         director.reset();
     }
 }
