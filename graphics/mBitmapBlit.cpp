@@ -310,6 +310,18 @@ bool CopyRows(const BitmapInfo* from, const BitmapInfo* to, bool sameBitmap, con
     return true;
 }
 
+// The source's translation into the target's colours, built again when stale, copied into
+// `map` (a local copy, which stores to the target cannot alias); false when the source does not
+// remap, and is then copied as it is.
+bool TakeRemap(mBitmap* source, mBitmap* target, uint8_t* map) {
+    if (source->remapTarget != target || source->remapVersion != target->info->paletteVersion) {
+        source->BuildRemap(target);
+    }
+    if (!source->info->remapActive || !source->info->remapTable) return false;
+    std::memcpy(map, source->info->remapTable, 256);
+    return true;
+}
+
 } // namespace
 
 void mBitmap::Copy(mBitmap* target, const RECT* rect, int32_t sourceX, int32_t sourceY) {
@@ -340,16 +352,11 @@ void mBitmap::CopyRemapped(mBitmap* target, const RECT* rect, int32_t sourceX, i
     if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
         return;
     }
-    if (remapTarget != target || remapVersion != target->info->paletteVersion) {
-        BuildRemap(target);
-    }
-    if (!info->remapActive || !info->remapTable) {
+    uint8_t map[256];
+    if (!TakeRemap(this, target, map)) {
         Copy(target, rect, sourceX, sourceY);
         return;
     }
-    // A local copy of the table: stores to the target cannot alias it.
-    uint8_t map[256];
-    std::memcpy(map, info->remapTable, 256);
     for (int32_t r = 0; r < rows.height; r++) {
         RemapRow(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep, rows.width,
                  map);
@@ -362,15 +369,11 @@ void mBitmap::CopyTransparentRemapped(mBitmap* target, const RECT* rect, int32_t
     if (!target || !CopyRows(info, target->info, target == this, rect, sourceX, sourceY, &rows)) {
         return;
     }
-    if (remapTarget != target || remapVersion != target->info->paletteVersion) {
-        BuildRemap(target);
-    }
-    if (!info->remapActive || !info->remapTable) {
+    uint8_t map[256];
+    if (!TakeRemap(this, target, map)) {
         CopyTransparent(target, rect, sourceX, sourceY);
         return;
     }
-    uint8_t map[256];
-    std::memcpy(map, info->remapTable, 256);
     uint8_t key = uint8_t(info->transparentIndex);
     for (int32_t r = 0; r < rows.height; r++) {
         TransparentRemapRow(rows.target + r * rows.targetStep, rows.source + r * rows.sourceStep,

@@ -95,28 +95,29 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+namespace {
+
+// Moves `point` by the window's screen origin, times `sign` (+1 to the screen, -1 from it).
+BOOL ShiftByOrigin(HWND hwnd, LPPOINT point, int32_t sign) {
     if (hwnd != DesktopHandle() && !FindOrFail(hwnd)) return FALSE;
     if (!point) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     POINT o = ScreenOrigin(hwnd);
-    point->x -= o.x;
-    point->y -= o.y;
+    point->x += sign * o.x;
+    point->y += sign * o.y;
     return TRUE;
 }
 
+} // namespace
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+    return ShiftByOrigin(hwnd, point, -1);
+}
+
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-    if (hwnd != DesktopHandle() && !FindOrFail(hwnd)) return FALSE;
-    if (!point) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    POINT o = ScreenOrigin(hwnd);
-    point->x += o.x;
-    point->y += o.y;
-    return TRUE;
+    return ShiftByOrigin(hwnd, point, 1);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
