@@ -1,6 +1,6 @@
 // The decoders' byte helpers against the C library's memcpy and memset.
 #include "bench/PeerRatio.h"
-#include "media/mFile.h"
+#include "base/mFile.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // read calls into a buffer of the same 8 KiB. Both look at one word of every 64 bytes, as a
 // parser of 64-byte records would.
 #include "bench/PeerRatio.h"
-#include "media/mFile.h"
+#include "base/mFile.h"
 #include "platform/testing.h"
 
 #include <fcntl.h>

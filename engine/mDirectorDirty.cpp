@@ -1,16 +1,14 @@
 // The pool of changed rectangles: a sorted circular list through sentinel record 0, fed by
 // Invalidate and kept free of overlaps by merging, absorbing and splitting.
 #include "engine/mDirector.h"
+
+#include "base/GlobalBlock.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
 
 void mDirector::FreeDirtyPool() {
-    if (dirtyBlock) {
-        GlobalUnlock(dirtyBlock);
-        GlobalFree(dirtyBlock);
-    }
-    dirtyBlock = nullptr;
+    FreeLockedBlock(&dirtyBlock);
     dirtyRects = nullptr;
     dirtyCapacity = 0;
     dirtyCount = 0;

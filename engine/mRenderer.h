@@ -2,7 +2,7 @@
 // settings, talked to through nine virtual operations; and the solid-colour fill renderer.
 #pragma once
 
-#include "engine/mObject.h"
+#include "base/mObject.h"
 #include "platform/windef.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/mSpriteImage.h"
 #include "engine/mDirector.h"
-#include "media/mImage.h"
+#include "media/mImageBitmap.h"
 
 mSpriteImage::mSpriteImage() : image(nullptr), useHotspot(1) {
     flags |= kLoop;

@@ -2,7 +2,7 @@
 // exactly their size, and the same bytes as a file.
 #pragma once
 
-#include "media/mFile.h"
+#include "base/mFile.h"
 #include "platform/testing.h"
 
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // placeholder, the colour table, copy settings and the row order in memory.
 #include "graphics/mBitmap.h"
 
+#include "base/GlobalBlock.h"
 #include "graphics/BitmapColors.h"
 #include "platform/kernel.h"
 
@@ -51,13 +52,6 @@ bool Measure(int32_t width, int64_t height, int32_t bitCount, Layout* out) {
     return true;
 }
 
-void FreeBlock(HGLOBAL* block) {
-    if (!*block) return;
-    GlobalUnlock(*block);
-    GlobalFree(*block);
-    *block = nullptr;
-}
-
 // The colours a new table of 256 entries starts with: `previous` (its first `count` entries)
 // where it has them, the default palette for the rest.
 void StartingColors(const RGBQUAD* previous, uint32_t count, RGBQUAD* out) {
@@ -87,8 +81,8 @@ mBitmap::~mBitmap() {
 }
 
 int32_t mBitmap::Release() {
-    FreeBlock(&pixelBlock);
-    FreeBlock(&remapBlock);
+    FreeLockedBlock(&pixelBlock);
+    FreeLockedBlock(&remapBlock);
     if (info->memoryDC) {
         if (previousBitmap) SelectObject(info->memoryDC, previousBitmap);
         if (dibSection) DeleteObject(dibSection);

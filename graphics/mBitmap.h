@@ -3,7 +3,7 @@
 // that copies from it obey and its cached translation towards the last target.
 #pragma once
 
-#include "engine/mObject.h"
+#include "base/mObject.h"
 #include "platform/gdi.h"
 #include "platform/windef.h"
 

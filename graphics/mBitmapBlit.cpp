@@ -2,17 +2,12 @@
 // fills and presentation on a device context.
 #include "graphics/mBitmap.h"
 
+#include "base/bytes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
-
-// Where the machine has wider vectors, clones of the row loops use them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PYXLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PYXLE_VECTOR_CLONES
-#endif
 
 // Translation by byte shuffles where the processor has AVX2, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -5,7 +5,9 @@
 
 #include "graphics/BitmapColors.h"
 #include "graphics/DefaultPalette.h"
-#include "media/mFile.h"
+#include "base/CheckedReader.h"
+#include "base/GlobalBlock.h"
+#include "base/mFile.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -86,16 +88,14 @@ void ByteMap(const uint8_t* map, int32_t bitCount, uint8_t* out) {
 // chunk and the data; entries past them keep what `out` held.
 bool ReadRiffPalette(mFile& stream, RGBQUAD* out) {
     if (!stream.OpenRiff(FourCC("PAL ")) || !stream.FindChunk(FourCC("data"))) return false;
-    uint32_t chunkBytes = stream.chunkSize;
-    if (chunkBytes < 4 || !stream.Have(4)) return false;
-    uint32_t count = std::min<uint32_t>(GetU16(stream.info->cur + 2), 256);
-    count = std::min(count, (chunkBytes - 4) / 4);
-    stream.info->cur += 4;
-    stream.Ensure(int32_t(count * 4));
-    const uint8_t* p = stream.info->cur;
-    uint32_t present = uint32_t(std::max<ptrdiff_t>(stream.info->endRead - p, 0) / 4);
-    count = std::min(count, present);
-    for (uint32_t i = 0; i < count; i++, p += 4) out[i] = RGBQUAD{p[2], p[1], p[0], 0};
+    StreamReader in(&stream, stream.Offset() + stream.chunkSize);
+    if (!in.Take(4)) return false;
+    in.Word(); // the version
+    uint32_t count = std::min<uint32_t>(in.Word(), 256);
+    for (uint32_t i = 0; i < count && in.Take(4); i++) {
+        const uint8_t* p = in.Bytes(4);
+        out[i] = RGBQUAD{p[2], p[1], p[0], 0};
+    }
     return true;
 }
 
@@ -143,8 +143,7 @@ HPALETTE mBitmap::MakeIdentityPalette(int32_t remapPixels) {
     }
 
     HPALETTE result = CreatePalette(palette);
-    GlobalUnlock(block);
-    GlobalFree(block);
+    FreeLockedBlock(&block);
     return result;
 }
 
@@ -170,11 +169,7 @@ int32_t mBitmap::NearestColor(const RGBQUAD* color) {
 
 int32_t mBitmap::BuildRemap(mBitmap* target) {
     if (!target) {
-        if (remapBlock) {
-            GlobalUnlock(remapBlock);
-            GlobalFree(remapBlock);
-            remapBlock = nullptr;
-        }
+        FreeLockedBlock(&remapBlock);
         info->remapTable = nullptr;
         remapTarget = nullptr;
         return 0;

@@ -3,7 +3,7 @@
 // whose base versions do nothing.
 #pragma once
 
-#include "engine/mObject.h"
+#include "base/mObject.h"
 
 #include <cstdint>
 
@@ -72,6 +72,3 @@ public:
     MediaState mediaState;
     MediaFormat mediaFormat;
 };
-
-// The picture source has a header of its own; users of either header get both.
-#include "media/mImageBitmap.h"

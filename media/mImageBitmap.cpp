@@ -2,6 +2,7 @@
 // deep-picture readers.
 #include "media/mImageBitmap.h"
 
+#include "base/GlobalBlock.h"
 #include "platform/kernel.h"
 
 mImageBitmap::mImageBitmap()
@@ -71,11 +72,7 @@ int32_t mImageBitmap::EnableRemap(int32_t on) {
 }
 
 void mImageBitmap::FreeConvertTable() {
-    if (convertBlock) {
-        GlobalUnlock(convertBlock);
-        GlobalFree(convertBlock);
-    }
-    convertBlock = nullptr;
+    FreeLockedBlock(&convertBlock);
     convertTable = nullptr;
 }
 

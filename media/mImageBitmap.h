@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/mBitmap.h"
-#include "media/mFile.h"
+#include "base/mFile.h"
 #include "media/mImage.h"
 #include "platform/windef.h"
 

@@ -51,35 +51,35 @@ void mImageFlic::Close() {
 int32_t mImageFlic::Open() {
     if (!info->isOpen || imageInfo->tag != 0) return 0;
     std::memset(header, 0, sizeof header);
-    int32_t got = Read(header, kHeaderSize);
-    uint16_t magic = GetU16(header + 4);
-    if (got != kHeaderSize || (magic != kMagicFli && magic != kMagicFlc)) {
+    int32_t got = Read(header, flic::kHeaderSize);
+    uint16_t magic = GetU16(header + flic::kMagicAt);
+    if (got != flic::kHeaderSize || (magic != flic::kMagicFli && magic != flic::kMagicFlc)) {
         imageInfo->tag = 0;
         ReportError(kClassImageFlic, kErrFileType, info->name);
         Close();
         return 0;
     }
-    imageInfo->tag = magic == kMagicFli ? kTagFli : kTagFlc;
+    imageInfo->tag = magic == flic::kMagicFli ? kTagFli : kTagFlc;
 
     // Offsets left 0 (always so in FLI files) stand for the frame after the header; the
     // second frame's offset is then learnt when frame 0 has been decoded.
     uint32_t here = uint32_t(info->position);
-    if (Oframe1() == 0) PutU32(header + 80, here);
+    if (Oframe1() == 0) PutU32(header + flic::kOframe1At, here);
     oframe2Pending = Oframe2() == 0;
-    if (oframe2Pending) PutU32(header + 84, here);
+    if (oframe2Pending) PutU32(header + flic::kOframe2At, here);
     if (uint32_t(info->position) != Oframe1()) Seek(int32_t(Oframe1()), 0);
 
-    int32_t width = GetU16(header + 8), height = GetU16(header + 10);
-    int32_t speed = int32_t(GetU32(header + 16));
-    imageInfo->dataSize = int32_t(GetU32(header));
-    imageInfo->frames = GetU16(header + 6);
+    int32_t width = GetU16(header + flic::kWidthAt), height = GetU16(header + flic::kHeightAt);
+    int32_t speed = int32_t(GetU32(header + flic::kSpeedAt));
+    imageInfo->dataSize = int32_t(GetU32(header + flic::kFileSizeAt));
+    imageInfo->frames = GetU16(header + flic::kFramesAt);
     imageInfo->imageWidth = frameInfo->width = width;
     imageInfo->imageHeight = frameInfo->height = height;
     frameInfo->current = 0;
     frameInfo->frameSize = 0;
     frameInfo->planes = 1;
-    frameInfo->bitCount = GetU16(header + 12);
-    frameInfo->delayMs = magic == kMagicFlc ? speed : int32_t(int64_t(speed) * 100 / 7);
+    frameInfo->bitCount = GetU16(header + flic::kDepthAt);
+    frameInfo->delayMs = magic == flic::kMagicFlc ? speed : int32_t(int64_t(speed) * 100 / 7);
 
     DestroyFrameBitmap();
     decodedFrame = -1; // the new frame bitmap holds no frame yet
@@ -104,7 +104,7 @@ int32_t mImageFlic::Open() {
     Draw(0, 0, nullptr);
     noDraw = 0;
     frameInfo->current = 0;
-    if (oframe2Pending && decodedFrame == 0) PutU32(header + 84, uint32_t(info->position));
+    if (oframe2Pending && decodedFrame == 0) PutU32(header + flic::kOframe2At, uint32_t(info->position));
     oframe2Pending = false;
     return 1;
 }

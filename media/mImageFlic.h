@@ -2,29 +2,15 @@
 // bitmap of its own and draws from there into the target with the blitters.
 #pragma once
 
-#include "media/mImage.h"
+#include "base/bytes.h"
+#include "graphics/mBitmap.h"
+#include "media/FlicFormat.h"
+#include "media/mImageBitmap.h"
 
 #include <cstdint>
 
 class mImageFlic : public mImageBitmap {
 public:
-    static constexpr int32_t kHeaderSize = 128;
-    static constexpr int32_t kFrameHeaderSize = 16;
-    static constexpr int32_t kChunkHeaderSize = 6;
-    static constexpr uint16_t kMagicFli = 0xAF11;
-    static constexpr uint16_t kMagicFlc = 0xAF12;
-    static constexpr uint16_t kMagicFrame = 0xF1FA;
-    enum : uint16_t {
-        kColor256 = 4,
-        kDeltaFlc = 7,
-        kColor64 = 11,
-        kDeltaFli = 12,
-        kBlack = 13,
-        kByteRun = 15,
-        kFliCopy = 16,
-        kPstamp = 18,
-    };
-
     mImageFlic();
     ~mImageFlic() override;
 
@@ -42,7 +28,7 @@ public:
     // Destroys the frame bitmap and closes the stream; a later Open starts afresh.
     void Close();
 
-    uint8_t header[kHeaderSize];
+    uint8_t header[flic::kHeaderSize];
     mBitmap* frameBitmap;
     BitmapInfo* frameBitmapInfo;
     int32_t decodedFrame; // the frame that frameBitmap holds
@@ -50,22 +36,25 @@ public:
     int32_t autoKey;      // 1 until the transparent colour is fixed
 
 private:
-    uint32_t Oframe1() const { return GetU32(header + 80); }
-    uint32_t Oframe2() const { return GetU32(header + 84); }
+    uint32_t Oframe1() const { return GetU32(header + flic::kOframe1At); }
+    uint32_t Oframe2() const { return GetU32(header + flic::kOframe2At); }
     void DestroyFrameBitmap();
     int32_t DecodeFrame();
     void ClampDirty();
 
     // ---- Reading a frame's chunks, in mImageFlicChunks.cpp
-    int64_t Offset() const { return info->baseOffset + (info->cur - info->base); }
-    // Moves forward to `offset` (never back), through refills; stops where the data ends.
-    void SkipTo(int64_t offset);
     // Decodes the chunk of `type` whose bytes run from cur to `chunkEnd`, from the buffer in
     // place when the valid data holds them all, else through the stream.
     void DecodeChunk(uint16_t type, int64_t chunkEnd);
-    void WholePictureDirty();
+    // The frame record's dirty rectangle becomes the whole picture.
+    void WholePictureDirty() {
+        frameInfo->dirtyLeft = 0;
+        frameInfo->dirtyTop = 0;
+        frameInfo->dirtyRight = frameInfo->width;
+        frameInfo->dirtyBottom = frameInfo->height;
+    }
 
-    // ---- One decoder per chunk kind, over either chunk reader (mImageFlicReaders.h)
+    // ---- One decoder per chunk kind, over either checked reader (base/CheckedReader.h)
     template <class Reader> void DecodeChunkWith(Reader in, uint16_t type);
     template <class Reader> void DecodeColors(Reader in, int32_t shift);
     template <class Reader> void DecodeDeltaFlc(Reader in);

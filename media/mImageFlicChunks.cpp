@@ -1,26 +1,23 @@
 // The FLIC reader's chunk decoders, one per chunk kind, each over either chunk reader. Reads
 // go only through the reader's Take (the valid data and the chunk's stated size bound every
-// read) and pixel writes only through FlicPicture (the picture bounds every write), checked
+// read) and pixel writes only through PictureWriter (the picture bounds every write), checked
 // once per packet; a packet that would break either ends its chunk.
 #include "media/mImageFlic.h"
-#include "media/mImageFlicReaders.h"
+
+#include "base/CheckedReader.h"
 
 #include <algorithm>
 
-void mImageFlic::SkipTo(int64_t offset) {
-    for (;;) {
-        int64_t left = offset - Offset();
-        if (left <= 0) return;
-        int64_t avail = std::max<int64_t>(info->endRead - info->cur, 0);
-        if (left <= avail) {
-            info->cur += left;
-            return;
-        }
-        info->cur += avail;
-        Refill(nullptr);
-        if (info->endRead - info->cur <= 0) return; // the data ends before the offset
-    }
+namespace {
+
+// The frame bitmap's picture rows: imageWidth by imageHeight pixels, as far as the bitmap
+// holds them. Every pixel a chunk writes goes through it.
+PictureWriter FramePicture(const BitmapInfo* bitmap, const ImageInfo* image) {
+    return PictureWriter(bitmap->topRow, bitmap->rowStep, std::min(image->imageWidth, bitmap->width),
+                         std::min(image->imageHeight, bitmap->height));
 }
+
+} // namespace
 
 void mImageFlic::DecodeChunk(uint16_t type, int64_t chunkEnd) {
     int64_t length = chunkEnd - Offset();
@@ -30,37 +27,37 @@ void mImageFlic::DecodeChunk(uint16_t type, int64_t chunkEnd) {
         Ensure(int32_t(length));
     if (length <= info->endRead - info->cur) {
         // The decoder reads no further than the chunk's end, where the stream then stands.
-        DecodeChunkWith(FlicSpanReader(info->cur, info->cur + length), type);
+        DecodeChunkWith(SpanReader(info->cur, info->cur + length), type);
         info->cur += length;
     } else {
-        DecodeChunkWith(FlicStreamReader(this, chunkEnd), type);
+        DecodeChunkWith(StreamReader(this, chunkEnd), type);
     }
 }
 
 template <class Reader> void mImageFlic::DecodeChunkWith(Reader in, uint16_t type) {
     switch (type) {
-    case kColor256:
+    case flic::kColor256:
         DecodeColors(in, 0);
         break;
-    case kDeltaFlc:
+    case flic::kDeltaFlc:
         DecodeDeltaFlc(in);
         break;
-    case kColor64:
+    case flic::kColor64:
         DecodeColors(in, 2);
         break;
-    case kDeltaFli:
+    case flic::kDeltaFli:
         DecodeDeltaFli(in);
         break;
-    case kBlack:
+    case flic::kBlack:
         DecodeBlack();
         break;
-    case kByteRun:
+    case flic::kByteRun:
         DecodeByteRun(in);
         break;
-    case kFliCopy:
+    case flic::kFliCopy:
         DecodeFliCopy(in);
         break;
-    case kPstamp:
+    case flic::kPstamp:
         break; // the thumbnail is not shown
     default:
         ReportWarning(kClassImageFlic, kErrBadChunkType, info->name);
@@ -129,7 +126,7 @@ bool DeltaFlcRow(Reader& in, uint8_t* start, int32_t width, int32_t packets, int
 // One DELTA_FLI row's packets into `start`; `right` widens to the columns they reach. False
 // when a packet breaks the row or the chunk ends.
 template <class Reader>
-bool DeltaFliRow(Reader& in, uint8_t* start, const FlicPicture& picture, int32_t packets,
+bool DeltaFliRow(Reader& in, uint8_t* start, const PictureWriter& picture, int32_t packets,
                  int32_t* right) {
     int32_t x = 0;
     for (int32_t i = 0; i < packets; i++) {
@@ -156,7 +153,7 @@ bool DeltaFliRow(Reader& in, uint8_t* start, const FlicPicture& picture, int32_t
 // pixel of an odd-width row.
 template <class Reader> void mImageFlic::DecodeDeltaFlc(Reader in) {
     if (!in.Take(2)) return;
-    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const PictureWriter picture = FramePicture(frameBitmapInfo, imageInfo);
     const int32_t imageWidth = imageInfo->imageWidth, imageHeight = imageInfo->imageHeight;
     FrameInfo* f = frameInfo;
     int32_t lines = in.Word();
@@ -206,7 +203,7 @@ template <class Reader> void mImageFlic::DecodeDeltaFli(Reader in) {
     if (!in.Take(4)) return;
     int32_t first = int16_t(in.Word());
     int32_t count = int16_t(in.Word());
-    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const PictureWriter picture = FramePicture(frameBitmapInfo, imageInfo);
     FrameInfo* f = frameInfo;
     f->dirtyTop = std::min(f->dirtyTop, first);
     f->dirtyBottom = std::max(f->dirtyBottom, first + count);
@@ -223,7 +220,7 @@ template <class Reader> void mImageFlic::DecodeDeltaFli(Reader in) {
 }
 
 void mImageFlic::DecodeBlack() {
-    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const PictureWriter picture = FramePicture(frameBitmapInfo, imageInfo);
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
         uint8_t* p = picture.Span(row, 0, width);
@@ -236,7 +233,7 @@ void mImageFlic::DecodeBlack() {
 // BYTE_RUN: every row from a packet-count byte (not used) and runs until the row is full.
 template <class Reader> void mImageFlic::DecodeByteRun(Reader in) {
     WholePictureDirty();
-    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const PictureWriter picture = FramePicture(frameBitmapInfo, imageInfo);
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
         uint8_t* start = picture.Row(row);
@@ -261,7 +258,7 @@ template <class Reader> void mImageFlic::DecodeByteRun(Reader in) {
 template <class Reader> void mImageFlic::DecodeFliCopy(Reader in) {
     ReportWarning(kClassImageFlic, kErrNotTested, "LITERAL");
     WholePictureDirty();
-    const FlicPicture picture(frameBitmapInfo, imageInfo->imageWidth, imageInfo->imageHeight);
+    const PictureWriter picture = FramePicture(frameBitmapInfo, imageInfo);
     int32_t width = imageInfo->imageWidth;
     for (int32_t row = 0; row < imageInfo->imageHeight; row++) {
         uint8_t* p = picture.Span(row, 0, width);

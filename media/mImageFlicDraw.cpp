@@ -33,23 +33,23 @@ int32_t mImageFlic::DecodeFrame() {
         ReportError(kClassFile, kErrFileRead, nullptr);
         return 0;
     }
-    if (!Have(kFrameHeaderSize) || GetU16(info->cur + 4) != kMagicFrame) {
+    if (!Have(flic::kFrameHeaderSize) || GetU16(info->cur + 4) != flic::kMagicFrame) {
         ReportError(kClassImageFlic, kErrBadFrameHeader, info->name);
         return 0;
     }
     f->frameSize = int32_t(GetU32(info->cur));
-    int32_t chunks = GetU16(info->cur + 6);
-    info->cur += kFrameHeaderSize;
+    int32_t chunks = GetU16(info->cur + flic::kFrameChunksAt);
+    info->cur += flic::kFrameHeaderSize;
 
     for (int32_t i = 0; i < chunks; i++) {
         int64_t start = Offset();
-        if (!Have(kChunkHeaderSize)) break; // the data ends
+        if (!Have(flic::kChunkHeaderSize)) break; // the data ends
         uint32_t size = GetU32(info->cur);
         uint16_t type = GetU16(info->cur + 4);
-        info->cur += kChunkHeaderSize;
+        info->cur += flic::kChunkHeaderSize;
         // A size that would not carry the stream past the chunk's header ends the frame.
-        if (size < uint32_t(kChunkHeaderSize)) break;
-        int64_t chunkEnd = type == kBlack ? start + kChunkHeaderSize : start + int64_t(size);
+        if (size < uint32_t(flic::kChunkHeaderSize)) break;
+        int64_t chunkEnd = type == flic::kBlack ? start + flic::kChunkHeaderSize : start + int64_t(size);
         DecodeChunk(type, chunkEnd);
         SkipTo(chunkEnd);
     }
@@ -73,13 +73,6 @@ void mImageFlic::ClampDirty() {
     f->dirtyRight = std::clamp(f->dirtyRight, 0, f->width);
     f->dirtyTop = std::clamp(f->dirtyTop, 0, f->height);
     f->dirtyBottom = std::clamp(f->dirtyBottom, 0, f->height);
-}
-
-void mImageFlic::WholePictureDirty() {
-    frameInfo->dirtyLeft = 0;
-    frameInfo->dirtyTop = 0;
-    frameInfo->dirtyRight = frameInfo->width;
-    frameInfo->dirtyBottom = frameInfo->height;
 }
 
 int32_t mImageFlic::SeekFrame(int32_t frame, int32_t origin) {

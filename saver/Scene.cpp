@@ -2,7 +2,7 @@
 #include "saver/Scene.h"
 
 #include "engine/mDirector.h"
-#include "engine/mObject.h"
+#include "base/mObject.h"
 #include "engine/mSpriteImage.h"
 #include "media/mImageFlic.h"
 #include "platform/kernel.h"

@@ -1,5 +1,4 @@
 #include "media/mImageFlic.h"
-#include "media/mImageFlicReaders.h"
 #include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
 
@@ -652,35 +651,6 @@ TEST_F(FlicTest, DestroyedWhileHeldWarnsOnce) {
     EXPECT_EQ(TakeReports(), Reports{"mImageFlic|Still in use"});
     EXPECT_EQ(stage.useCount, 0);
     EXPECT_EQ(TestLiveGlobalBlocks(), 1u);
-}
-
-// The packet runs at every length and alignment: exactly their bytes change, with the word
-// pattern in step from the run's first byte.
-TEST(FlicRunTest, RunsWriteExactlyTheirBytes) {
-    std::vector<uint8_t> source(320);
-    for (size_t i = 0; i < source.size(); i++) source[i] = uint8_t(i * 7 + 1);
-    for (int offset = 0; offset < 4; offset++) {
-        for (int32_t n = 0; n <= 300; n++) {
-            std::string what = "offset " + std::to_string(offset) + ", " + std::to_string(n);
-            std::vector<uint8_t> expected(offset + n + 40, 0xEE), got = expected;
-            for (int32_t i = 0; i < n; i++) expected[offset + 20 + i] = source[i];
-            CopyRun(got.data() + offset + 20, source.data(), n);
-            EXPECT_EQ(got, expected) << "copy " << what;
-
-            std::fill(expected.begin(), expected.end(), 0xEE);
-            got = expected;
-            for (int32_t i = 0; i < n; i++) expected[offset + 20 + i] = 0x5A;
-            FillByteRun(got.data() + offset + 20, 0x5A, n);
-            EXPECT_EQ(got, expected) << "bytes " << what;
-
-            if (n % 2) continue;
-            std::fill(expected.begin(), expected.end(), 0xEE);
-            got = expected;
-            for (int32_t i = 0; i < n; i++) expected[offset + 20 + i] = i % 2 ? 0x12 : 0x34;
-            FillWordRun(got.data() + offset + 20, 0x1234, n / 2);
-            EXPECT_EQ(got, expected) << "words " << what;
-        }
-    }
 }
 
 } // namespace

@@ -107,33 +107,33 @@ void FlcWriter::AddRingFrame(std::vector<Chunk> chunks) {
 }
 
 std::vector<uint8_t> FlcWriter::Bytes() const {
-    ByteVector out(128, 0);
-    Set16(out, 4, kind_ == Kind::Fli ? 0xAF11 : 0xAF12);
-    Set16(out, 6, uint32_t(frames_.size() - (ring_ ? 1 : 0)));
-    Set16(out, 8, uint32_t(width_));
-    Set16(out, 10, uint32_t(height_));
-    Set16(out, 12, 8);
-    Set16(out, 14, kind_ == Kind::Flc ? 3 : 0);
-    Set32(out, 16, speed_);
+    ByteVector out(flic::kHeaderSize, 0);
+    Set16(out, flic::kMagicAt, kind_ == Kind::Fli ? flic::kMagicFli : flic::kMagicFlc);
+    Set16(out, flic::kFramesAt, uint32_t(frames_.size() - (ring_ ? 1 : 0)));
+    Set16(out, flic::kWidthAt, uint32_t(width_));
+    Set16(out, flic::kHeightAt, uint32_t(height_));
+    Set16(out, flic::kDepthAt, 8);
+    Set16(out, flic::kFlagsAt, kind_ == Kind::Flc ? 3 : 0);
+    Set32(out, flic::kSpeedAt, speed_);
     std::vector<size_t> starts;
     for (const std::vector<Chunk>& frame : frames_) {
         starts.push_back(out.size());
         size_t at = out.size();
         Put32(out, 0);
-        Put16(out, 0xF1FA);
+        Put16(out, flic::kMagicFrame);
         Put16(out, uint32_t(frame.size()));
-        out.resize(out.size() + 8, 0);
+        out.resize(at + flic::kFrameHeaderSize, 0);
         for (const Chunk& chunk : frame) {
-            Put32(out, uint32_t(6 + chunk.body.size()));
+            Put32(out, uint32_t(flic::kChunkHeaderSize + chunk.body.size()));
             Put16(out, chunk.type);
             out.insert(out.end(), chunk.body.begin(), chunk.body.end());
         }
         Set32(out, at, uint32_t(out.size() - at));
     }
-    Set32(out, 0, uint32_t(out.size()));
+    Set32(out, flic::kFileSizeAt, uint32_t(out.size()));
     if (kind_ == Kind::Flc) {
-        Set32(out, 80, 128);
-        Set32(out, 84, uint32_t(starts.size() > 1 ? starts[1] : out.size()));
+        Set32(out, flic::kOframe1At, uint32_t(flic::kHeaderSize));
+        Set32(out, flic::kOframe2At, uint32_t(starts.size() > 1 ? starts[1] : out.size()));
     }
     return out;
 }

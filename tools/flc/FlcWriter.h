@@ -2,6 +2,8 @@
 // chunk encoders, and whole animations from their pictures.
 #pragma once
 
+#include "media/FlicFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,16 +11,8 @@
 
 namespace flc {
 
-enum ChunkType : uint16_t {
-    kColor256 = 4,
-    kDeltaFlc = 7,
-    kColor64 = 11,
-    kDeltaFli = 12,
-    kBlack = 13,
-    kByteRun = 15,
-    kFliCopy = 16,
-    kPstamp = 18,
-};
+using ChunkType = flic::ChunkType;
+using enum flic::ChunkType;
 
 struct Rgb {
     uint8_t red, green, blue;

@@ -4,9 +4,9 @@
 //   pyxle-media frames --raw FILE OUT     every frame as packed RGB24 in the one file OUT
 // Frames are drawn as the engine draws them, into an 8-bit bitmap, and coloured with the
 // picture's palette. The engine's reports are printed to stderr; failures exit with 1.
+#include "base/mObject.h"
 #include "graphics/mBitmap.h"
 #include "media/mImageFlic.h"
-#include "platform/testing.h"
 #include "platform/user.h"
 #include "tools/media/PngFile.h"
 
@@ -27,16 +27,14 @@ int Usage() {
     return 2;
 }
 
-// The engine reports through message boxes, which the headless platform records. Answers
-// whether one of them was an error.
-bool PrintReports() {
-    bool error = false;
-    for (const RecordedMessageBox& box : TestMessageBoxes()) {
-        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-        if ((box.type & 0xF0) == MB_ICONHAND) error = true; // the icon bits
-    }
-    TestClearMessageBoxes();
-    return error;
+// Whether the engine reported an error.
+bool gReportedError = false;
+
+// The engine's reports, printed to stderr as they come instead of shown as message boxes.
+int32_t PrintReport(int32_t severity, const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (severity == kSeverityError) gReportedError = true;
+    return IDOK;
 }
 
 std::string TagText(uint32_t tag) {
@@ -144,8 +142,9 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetReportSink(PrintReport);
     int status = Run(argc, argv);
     // An error the engine reported fails the run even where the reader carried on.
-    if (PrintReports() && status == 0) status = 1;
+    if (gReportedError && status == 0) status = 1;
     return status;
 }

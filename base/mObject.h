@@ -62,6 +62,13 @@ enum : int32_t {
     kSeverityWarning = 2,
 };
 
+// Where reports go: the sink shows `text` under `caption` and answers what the user chose
+// (IDOK, IDYES, ...). By default a modal message box over the active window, with the icon of
+// the severity; a program without windows installs its own.
+using ReportSink = int32_t (*)(int32_t severity, const char* caption, const char* text);
+// Installs `sink` (null: the message boxes again); answers the sink it replaces.
+ReportSink SetReportSink(ReportSink sink);
+
 // Module whose string resources override class names and messages; null: built-in tables.
 extern HINSTANCE gResourceInstance;
 // Module under which the engine registers its hidden window class.
@@ -75,7 +82,7 @@ public:
 
     virtual int32_t ReportError(int32_t classId, int32_t code, const char* detail);
     virtual int32_t ReportWarning(int32_t classId, int32_t code, const char* detail);
-    // Shows a modal message box captioned with the class name; answers its result.
+    // Hands the report, captioned with the class name, to the report sink; answers its result.
     virtual int32_t Report(int32_t severity, int32_t classId, int32_t code, const char* detail);
 
     // Warns "Still in use" when holders remain; destruction goes on regardless.

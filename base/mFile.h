@@ -2,36 +2,11 @@
 // they call Ensure(n), read the n bytes at `cur` and advance it themselves.
 #pragma once
 
-#include "engine/mObject.h"
+#include "base/bytes.h"
+#include "base/mObject.h"
 #include "platform/mmsystem.h"
 
 #include <cstdint>
-#include <cstring>
-
-// Four-character codes and format tags: little-endian words, first character in the low byte.
-constexpr uint32_t FourCC(const char (&code)[5]) {
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
-           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
-}
-
-// Little-endian reads of outside bytes.
-inline uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Copies count bytes (nothing when count <= 0); the ranges may overlap.
-inline void CopyBytes(void* destination, const void* source, int32_t count) {
-    if (count > 0) std::memmove(destination, source, size_t(count));
-}
-// Sets count bytes to value (nothing when count <= 0).
-inline void FillBytes(void* destination, uint8_t value, int32_t count) {
-    if (count > 0) std::memset(destination, value, size_t(count));
-}
-// Writes count copies of pattern, low byte first: 2 * count bytes at any alignment.
-void FillWords(void* destination, uint16_t pattern, int32_t count);
 
 // The stream's public state.
 struct FileInfo {
@@ -78,6 +53,10 @@ public:
         Ensure(n);
         return info->endRead - info->cur >= n;
     }
+    // The file offset of the read pointer.
+    int64_t Offset() const { return OffsetOf(info->cur); }
+    // Moves forward to `offset` (never back), through refills; stops where the data ends.
+    void SkipTo(int64_t offset);
     // Fetches the next stretch, keeping the bytes from keepFrom on in front of it.
     uint8_t* Refill(uint8_t* keepFrom);
     int32_t Read(void* destination, int32_t count);
@@ -105,13 +84,13 @@ public:
     uint32_t chunkSize;
 
 private:
-    int64_t Offset(const uint8_t* p) const { return info->baseOffset + (p - info->base); }
+    int64_t OffsetOf(const uint8_t* p) const { return info->baseOffset + (p - info->base); }
     void EmptyBuffer() { info->cur = info->base = info->endRead = info->bufEnd; }
     uint8_t* RefillMemory(uint8_t* keepFrom);
     void ViewMemory(int32_t offset);
     static int64_t TailLength(const uint8_t* keepFrom, const uint8_t* end);
     void KeepTail(const uint8_t* keepFrom, int64_t n, int32_t offset);
-    int32_t SeekTo(int64_t offset);
+    int32_t SeekOffset(int64_t offset);
 
     // A memory stream reads its block in place; near the end of the block, or for the
     // keyword reader (which writes into what it reads), it reads through a copy of its own.

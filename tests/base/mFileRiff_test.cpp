@@ -1,4 +1,4 @@
-#include "tests/media/FileStreamTest.h"
+#include "tests/base/FileStreamTest.h"
 
 #include <memory>
 

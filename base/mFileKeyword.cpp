@@ -1,5 +1,5 @@
 // The keyword-line reader for text files.
-#include "media/mFile.h"
+#include "base/mFile.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Shared set-up of the file stream tests: a folder for files, and the reports shown.
 #pragma once
 
-#include "media/mFile.h"
+#include "base/mFile.h"
 #include "tests/support/PlatformTest.h"
 
 #include <string>

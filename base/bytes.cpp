@@ -1,15 +1,8 @@
 // The pattern fill that the decoders share.
-#include "media/mFile.h"
+#include "base/bytes.h"
 
+#include <cstddef>
 #include <cstring>
-
-// Where the machine has wider vector stores, a clone of the fill uses them. Not under clang:
-// its dispatcher gets a name of its own there, which callers in other files do not reach.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PYXLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PYXLE_VECTOR_CLONES
-#endif
 
 PYXLE_VECTOR_CLONES
 void FillWords(void* destination, uint16_t pattern, int32_t count) {

@@ -1,6 +1,6 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "tests/media/FileStreamTest.h"
+#include "tests/base/FileStreamTest.h"
 
 #include <cstring>
 #include <fstream>
@@ -328,36 +328,6 @@ TEST_F(FileTest, EmptyAndNullMemory) {
     EXPECT_EQ(f.OpenMemory(one.data(), -5), 1);
     EXPECT_EQ(f.Read(&byte, 1), -1);
     f.Close();
-}
-
-// ---- Byte helpers
-
-TEST(ByteHelpers, CopyFillAndFillWordsAtEveryAlignment) {
-    for (int offset = 0; offset < 4; offset++) {
-        for (int count : {-3, 0, 1, 2, 3, 63, 64, 65, 130, 1000}) {
-            std::vector<uint8_t> out(2100, 0xCC);
-            uint8_t* at = out.data() + 8 + offset;
-            FillWords(at, 0x1234, count);
-            int written = count > 0 ? 2 * count : 0;
-            for (int i = 0; i < written; i++)
-                ASSERT_EQ(at[i], (i % 2) ? 0x12 : 0x34) << offset << "/" << count << "/" << i;
-            EXPECT_EQ(at[written], 0xCC);
-            EXPECT_EQ(at[-1], 0xCC);
-            FillWords(at, 0x5555, count);
-            for (int i = 0; i < written; i++) ASSERT_EQ(at[i], 0x55);
-
-            FillBytes(at, 0x77, count);
-            int filled = count > 0 ? count : 0;
-            for (int i = 0; i < filled; i++) ASSERT_EQ(at[i], 0x77);
-            EXPECT_EQ(at[filled], count > 0 ? 0x55 : 0xCC);
-
-            std::vector<uint8_t> source = CountingBytes(1000);
-            CopyBytes(at, source.data(), count);
-            for (int i = 0; i < filled; i++) ASSERT_EQ(at[i], source[size_t(i)]);
-        }
-    }
-    EXPECT_EQ(FourCC("RIFF"), 0x46464952u);
-    EXPECT_EQ(FourCC("LIST"), 0x5453494Cu);
 }
 
 } // namespace

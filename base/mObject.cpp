@@ -1,4 +1,4 @@
-#include "engine/mObject.h"
+#include "base/mObject.h"
 
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -62,7 +62,26 @@ void Lookup(char* out, size_t limit, uint32_t id, const char* builtIn) {
     CopyLimited(out, builtIn, limit);
 }
 
+int32_t ShowMessageBox(int32_t severity, const char* caption, const char* text) {
+    UINT icon;
+    switch (severity) {
+    case kSeverityError: icon = MB_ICONHAND; break;
+    case kSeverityQuestion: icon = MB_ICONQUESTION; break;
+    case kSeverityWarning: icon = MB_ICONEXCLAMATION; break;
+    default: icon = MB_ICONASTERISK; break;
+    }
+    return MessageBoxA(GetActiveWindow(), text, caption, icon);
+}
+
+ReportSink gReportSink = ShowMessageBox;
+
 } // namespace
+
+ReportSink SetReportSink(ReportSink sink) {
+    ReportSink previous = gReportSink;
+    gReportSink = sink ? sink : ShowMessageBox;
+    return previous;
+}
 
 int32_t mObject::ReportError(int32_t classId, int32_t code, const char* detail) {
     return Report(kSeverityError, classId, code, detail);
@@ -84,15 +103,7 @@ int32_t mObject::Report(int32_t severity, int32_t classId, int32_t code, const c
         if (length > 0) text[length++] = ':';
         CopyLimited(text + length, detail, 40);
     }
-
-    UINT icon;
-    switch (severity) {
-    case kSeverityError: icon = MB_ICONHAND; break;
-    case kSeverityQuestion: icon = MB_ICONQUESTION; break;
-    case kSeverityWarning: icon = MB_ICONEXCLAMATION; break;
-    default: icon = MB_ICONASTERISK; break;
-    }
-    return MessageBoxA(GetActiveWindow(), text, caption, icon);
+    return gReportSink(severity, caption, text);
 }
 
 mObject::~mObject() {

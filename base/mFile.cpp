@@ -1,6 +1,7 @@
 // Opening, buffering, reading, writing and seeking of the engine's byte stream.
-#include "media/mFile.h"
+#include "base/mFile.h"
 
+#include "base/GlobalBlock.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -71,9 +72,7 @@ int32_t mFile::OpenFile(const char* name, uint32_t flags) {
         // No such file, no regular file, or one too large for 32-bit offsets.
         ReportError(kClassFile, kErrFileOpen, name);
         if (info->handle) mmioClose(info->handle, 0);
-        GlobalUnlock(block);
-        GlobalFree(block);
-        block = nullptr;
+        FreeLockedBlock(&block);
         int32_t bufferSize = info->bufferSize, reserveSize = info->reserveSize;
         fileInfo = FileInfo{};
         info->bufferSize = bufferSize;
@@ -122,12 +121,8 @@ void mFile::ViewMemory(int32_t offset) {
 
 void mFile::Close() {
     if (info->isOpen && !info->inMemory) mmioClose(info->handle, 0);
-    for (HGLOBAL* owned : {&block, &scratch}) {
-        if (!*owned) continue;
-        GlobalUnlock(*owned);
-        GlobalFree(*owned);
-        *owned = nullptr;
-    }
+    FreeLockedBlock(&block);
+    FreeLockedBlock(&scratch);
     memData = nullptr;
     memLength = 0;
     fileInfo = FileInfo{};
@@ -160,7 +155,7 @@ uint8_t* mFile::Refill(uint8_t* keepFrom) {
     }
     if (info->inMemory) return RefillMemory(keepFrom);
 
-    int32_t off = int32_t(Offset(info->endRead)); // where the file stands
+    int32_t off = int32_t(OffsetOf(info->endRead)); // where the file stands
     // Only valid bytes are kept: past endRead a short last buffer holds stale bytes, which
     // would otherwise pass for data and move every offset back.
     int64_t n = TailLength(keepFrom, info->endRead);
@@ -191,7 +186,7 @@ uint8_t* mFile::RefillMemory(uint8_t* keepFrom) {
     GlobalUnlock(scratch); // a fixed block stays where it is
 
     // Only valid bytes are kept: the in-place view's last buffer byte lies past the block.
-    int32_t off = int32_t(Offset(info->endRead));
+    int32_t off = int32_t(OffsetOf(info->endRead));
     int64_t n = TailLength(keepFrom, info->endRead);
     if (n > info->reserveSize || n > info->endRead - info->area) {
         ReportError(kClassFile, kErrValueOutOfRange, "Wrap Block");
@@ -212,6 +207,21 @@ uint8_t* mFile::RefillMemory(uint8_t* keepFrom) {
     return info->cur;
 }
 
+void mFile::SkipTo(int64_t offset) {
+    for (;;) {
+        int64_t left = offset - Offset();
+        if (left <= 0) return;
+        int64_t avail = std::max<int64_t>(info->endRead - info->cur, 0);
+        if (left <= avail) {
+            info->cur += left;
+            return;
+        }
+        info->cur += avail;
+        Refill(nullptr);
+        if (info->endRead - info->cur <= 0) return; // the data ends before the offset
+    }
+}
+
 int32_t mFile::Read(void* destination, int32_t count) {
     if (!info->isOpen) {
         ReportError(kClassFile, kErrFileRead, info->name);
@@ -230,13 +240,13 @@ int32_t mFile::Read(void* destination, int32_t count) {
         Refill(nullptr);
         avail = std::max<int64_t>(info->endRead - info->cur, 0);
         if (avail == 0) {
-            info->position = int32_t(Offset(info->cur));
+            info->position = int32_t(Offset());
             return count - left;
         }
     }
     std::memcpy(out, info->cur, size_t(left));
     info->cur += left;
-    info->position = int32_t(Offset(info->cur));
+    info->position = int32_t(Offset());
     return count;
 }
 
@@ -255,7 +265,7 @@ int32_t mFile::Write(const void* source, int32_t count) {
     return n;
 }
 
-int32_t mFile::SeekTo(int64_t offset) {
+int32_t mFile::SeekOffset(int64_t offset) {
     if (offset < 0 || offset > INT32_MAX) {
         ReportError(kClassFile, kErrFileSeek, info->name);
         return -1;
@@ -270,7 +280,7 @@ int32_t mFile::Seek(int32_t offset, int32_t whence) {
     }
     int64_t target = offset;
     if (whence == 1)
-        target += Offset(info->cur);
+        target += Offset();
     else if (whence == 2)
         target += info->size;
     bool outside = target < 0 || target > (info->inMemory ? memLength : INT32_MAX);
@@ -278,7 +288,7 @@ int32_t mFile::Seek(int32_t offset, int32_t whence) {
         ReportError(kClassFile, kErrFileSeek, info->name);
         return -1;
     }
-    if (target >= info->baseOffset && target < Offset(info->endRead)) {
+    if (target >= info->baseOffset && target < OffsetOf(info->endRead)) {
         info->position = int32_t(target);
         info->cur = info->base + (target - info->baseOffset);
         return int32_t(target);
@@ -308,7 +318,7 @@ void mFile::UseBuffer(void* buffer, int32_t size, int32_t reserve) {
     if (!info->isOpen || info->inMemory) return;
     mmioSetInfo(info->handle, info->ioInfo, 0);
     if (info->endRead != info->cur) {
-        info->position = int32_t(Offset(info->cur));
+        info->position = int32_t(Offset());
         LONG at = mmioSeek(info->handle, info->position, SEEK_SET);
         if (at < 0) {
             ReportError(kClassFile, kErrFileSeek, info->name);
@@ -316,7 +326,7 @@ void mFile::UseBuffer(void* buffer, int32_t size, int32_t reserve) {
         }
         info->baseOffset = at;
     } else {
-        info->baseOffset = int32_t(Offset(info->endRead));
+        info->baseOffset = int32_t(OffsetOf(info->endRead));
     }
     if (!buffer) {
         info->area = reinterpret_cast<uint8_t*>(info->ioInfo + 1);

@@ -1,4 +1,4 @@
-#include "engine/mObject.h"
+#include "base/mObject.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "tests/support/PlatformTest.h"

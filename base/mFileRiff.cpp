@@ -1,0 +1,102 @@
+// RIFF navigation: the form, chunks inside the current container, nested lists.
+#include "base/mFile.h"
+
+#include "base/CheckedReader.h"
+
+#include <algorithm>
+
+namespace {
+
+// File offset just past a chunk whose header stands at `offset`: its size made even, plus 8.
+int64_t ChunkEnd(int64_t offset, uint32_t size) {
+    return offset + ((int64_t(size) + 1) & ~1LL) + 8;
+}
+
+uint32_t Clamp32(int64_t v) {
+    return uint32_t(std::min<int64_t>(v, UINT32_MAX));
+}
+
+// The valid data from the read pointer on, with at least n bytes buffered where it holds them.
+SpanReader Ahead(mFile& stream, int32_t n) {
+    stream.Ensure(n);
+    return SpanReader(stream.info->cur, stream.info->endRead);
+}
+
+// The id and the size of the chunk header at the read pointer, which stays there; false when
+// the data ends first.
+bool PeekHeader(mFile& stream, uint32_t* id, uint32_t* size) {
+    SpanReader in = Ahead(stream, 8);
+    if (!in.Take(8)) return false;
+    *id = in.Dword();
+    *size = in.Dword();
+    return true;
+}
+
+} // namespace
+
+int32_t mFile::OpenRiff(uint32_t form) {
+    if (!info->isOpen) return 0;
+    SpanReader in = Ahead(*this, 12);
+    if (!in.Take(12) || in.Dword() != FourCC("RIFF")) return 0;
+    riffLevel = 0;
+    chunkEnds[0] = Clamp32(int64_t(in.Dword()) + 8); // the form stands at offset 0
+    if (in.Dword() != form) return 0;
+    info->cur += 12;
+    return 1;
+}
+
+int32_t mFile::FindChunk(uint32_t id) {
+    if (!info->isOpen) return 0;
+    for (;;) {
+        uint32_t found, size;
+        if (!PeekHeader(*this, &found, &size)) return 0;
+        if (found == id) {
+            chunkSize = size;
+            chunkEnd = Clamp32(ChunkEnd(Offset(), chunkSize));
+            info->cur += 8;
+            return 1;
+        }
+        if (!NextChunk()) return 0;
+    }
+}
+
+int32_t mFile::NextChunk() {
+    uint32_t id, size;
+    if (!info->isOpen || !PeekHeader(*this, &id, &size)) return 0;
+    int64_t end = ChunkEnd(Offset(), size);
+    int64_t limit = chunkEnds[std::clamp(riffLevel, 0, kMaxLists)];
+    if (limit < end) {
+        SeekOffset(limit);
+        return 0;
+    }
+    // Every step moves at least one header on, so a search always ends.
+    return SeekOffset(end) < 0 ? 0 : 1;
+}
+
+int32_t mFile::DescendList(uint32_t type) {
+    for (;;) {
+        if (!FindChunk(FourCC("LIST"))) return 0;
+        SpanReader in = Ahead(*this, 4);
+        if (!in.Take(4)) return 0;
+        if (in.Dword() == type) {
+            if (riffLevel >= kMaxLists) return 0; // the stack of containers is full
+            riffLevel = std::max(riffLevel, 0) + 1;
+            chunkEnds[riffLevel] = chunkEnd;
+            info->cur += 4;
+            return 1;
+        }
+        if (SeekOffset(chunkEnd) < 0) return 0; // pass over that list whole
+    }
+}
+
+int32_t mFile::Ascend() {
+    int32_t i = std::clamp(riffLevel, 0, kMaxLists);
+    riffLevel = i - 1;
+    int32_t result = SeekOffset(chunkEnds[i]);
+    if (riffLevel < 0) riffLevel = 0;
+    return result;
+}
+
+int32_t mFile::SkipChunk() {
+    return SeekOffset(chunkEnd);
+}
