@@ -1,5 +1,6 @@
 // The stage's life, its ring of renderers, timers, hit tests and screen palette.
 #include "engine/mDirector.h"
+#include "engine/mRenderSolid.h"
 #include "engine/mRenderer.h"
 #include "platform/gdi.h"
 #include "platform/mmsystem.h"

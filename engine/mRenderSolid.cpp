@@ -1,5 +1,5 @@
 #include "engine/mDirector.h"
-#include "engine/mRenderer.h"
+#include "engine/mRenderSolid.h"
 
 mRenderSolid::mRenderSolid(const RECT* rect) : color{0, 0, 0, 0}, colorIndex(0) {
     if (rect) {

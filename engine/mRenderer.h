@@ -1,5 +1,5 @@
 // What a director keeps on its stage: a depth-ordered area with an optional timer and hit
-// settings, talked to through nine virtual operations; and the solid-colour fill renderer.
+// settings, talked to through nine virtual operations.
 #pragma once
 
 #include "base/mObject.h"
@@ -45,19 +45,4 @@ public:
     int32_t hitDepth;
     int32_t hitDepthHigh;
     int32_t hitDepthLow;
-};
-
-class mRenderSolid : public mRenderer {
-public:
-    explicit mRenderSolid(const RECT* rect);
-    ~mRenderSolid() override;
-
-    // Copies the colour; on a stage, picks the nearest stage colour and redraws.
-    void SetColor(const RGBQUAD* newColor);
-
-    void Render(const RECT* rects, int32_t count) override;
-    void OnPaletteChange() override;
-
-    RGBQUAD color;
-    int32_t colorIndex;
 };

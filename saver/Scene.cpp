@@ -196,17 +196,19 @@ void SetUpScene(HWND window, HINSTANCE instance) {
     gResourceInstance = instance;
     if (gDirector && gFullScreen) gDirector->SetDirtyCapacity(kFullScreenDirtyCapacity);
 
-    int32_t e1 = gSprite1Count, e2 = gSprite2Count;
+    // A small window shows fewer sprites: a fifth of the large ones, six in all at most.
+    int32_t large = gSprite1Count, small = gSprite2Count;
     if (!gFullScreen) {
-        e1 = (gSprite1Count + 4) / 5;
-        if (e1 + e2 > 6) e2 = 6 - e1;
+        large = (gSprite1Count + 4) / 5;
+        if (large + small > 6) small = 6 - large;
     }
-    const int h = (e2 + 1) / 2;
+    // The small sprites come in two groups with an image each, before and after the large ones.
+    const int32_t smallBehind = (small + 1) / 2;
     int next = 0;
     if (gDirector) {
-        if (gSprite2Count > 0) next += AddGroup(instance, kSprite2Resource, next, h);
-        if (gSprite1Count > 0) next += AddGroup(instance, kSprite1Resource, next, e1);
-        if (gSprite2Count > 1) AddGroup(instance, kSprite2Resource, next, e2 - h);
+        if (gSprite2Count > 0) next += AddGroup(instance, kSprite2Resource, next, smallBehind);
+        if (gSprite1Count > 0) next += AddGroup(instance, kSprite1Resource, next, large);
+        if (gSprite2Count > 1) AddGroup(instance, kSprite2Resource, next, small - smallBehind);
     }
     SetSceneSpeed(ReadSetting(kSpeedValue, kDefaultSpeed));
 }

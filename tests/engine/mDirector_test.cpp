@@ -1,5 +1,6 @@
 // The stage: construction and destruction, the ring of renderers, timers on the manual clock,
 // hit tests, and the screen palette, with pixels read back from the window.
+#include "engine/mRenderSolid.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "tests/engine/DirectorTest.h"

@@ -1,4 +1,5 @@
 // Renderers: the hit-depth range, depth changes on and off a stage, and the solid fill.
+#include "engine/mRenderSolid.h"
 #include "tests/engine/DirectorTest.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The saver's scene: slots, groups and depths of every layout, placement and velocities from
 // the generator, motion and bounces, speed, and scenes built from missing or damaged artwork
 // or without memory.
+#include "engine/mRenderSolid.h"
 #include "saver/Settings.h"
 #include "tests/saver/SaverTest.h"
 
