@@ -53,7 +53,8 @@ private:
 
 class StreamReader {
 public:
-    // Reads from the stream's read pointer up to the file offset `end`.
+    // Reads from the stream's read pointer up to the file offset `end`. A Take holds for at
+    // most the stream's reserve size; longer stretches go through CopyTo.
     StreamReader(mFile* stream, int64_t end) : stream_(stream), end_(end) {}
 
     bool Take(int32_t n) { return stream_->Offset() + n <= end_ && stream_->Have(n); }

@@ -4,6 +4,7 @@
 #include "tests/support/PlatformTest.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,37 @@ TEST_F(ObjectTest, DestroyingAHeldObjectWarnsAndGoesOn) {
     auto* free = new mObject;
     delete free;
     EXPECT_TRUE(TestMessageBoxes().empty());
+}
+
+// A program's own sink takes every report in place of the message boxes, with the severity
+// and the same caption and text; null puts the boxes back.
+TEST_F(ObjectTest, AnInstalledSinkTakesTheReportsInsteadOfTheBoxes) {
+    struct Taken {
+        int32_t severity;
+        std::string caption, text;
+    };
+    static std::vector<Taken> taken;
+    taken.clear();
+    ReportSink own = [](int32_t severity, const char* caption, const char* text) -> int32_t {
+        taken.push_back({severity, caption, text});
+        return IDNO;
+    };
+    ReportSink before = SetReportSink(own);
+    EXPECT_EQ(object.ReportError(kClassFile, kErrFileOpen, "a.flc"), IDNO);
+    EXPECT_EQ(object.Report(kSeverityQuestion, kClassSprite, kErrNotTested, nullptr), IDNO);
+    EXPECT_TRUE(TestMessageBoxes().empty());
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].severity, kSeverityError);
+    EXPECT_EQ(taken[0].caption, "mFile");
+    EXPECT_EQ(taken[0].text, "File open error:a.flc");
+    EXPECT_EQ(taken[1].severity, kSeverityQuestion);
+    EXPECT_EQ(taken[1].caption, "mSprite");
+
+    EXPECT_EQ(SetReportSink(nullptr), own);
+    object.ReportWarning(kClassFile, kErrFileRead, nullptr);
+    EXPECT_EQ(Shown().text, "File read error");
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(SetReportSink(before), before); // the message boxes were in place again
 }
 
 TEST_F(ObjectTest, BoxIsOwnedByTheActiveWindow) {
