@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz-smoke bench art format clean deps
+.PHONY: all build run test test-sanitize fuzz-smoke bench art format format-check clean deps
 
 all: build
 
@@ -49,8 +49,14 @@ art: deps
 	@cmake --build build --target pyxle-art -j $(JOBS)
 	@build/bin/pyxle-art saver/
 
+# Formats every C++ file of the tree in place; format-check only says which would change.
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@scripts/deps.sh format
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+
+format-check:
+	@scripts/deps.sh format
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-sanitize build-fuzz

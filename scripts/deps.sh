@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get line is printed and the script fails.
 set -eu
@@ -14,6 +14,7 @@ for group in "$@"; do
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
+    format) packages="$packages clang-format git" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
