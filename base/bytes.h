@@ -66,47 +66,36 @@ inline void CopyRun(uint8_t* destination, const uint8_t* source, int32_t n) {
     }
 }
 
+// Stores n bytes (at most 32) of a pattern that repeats every 8 bytes, `eight` low byte first,
+// with a few unaligned moves. A pattern that repeats every 2 bytes stays in step when n is even,
+// as every store then starts at an even distance from the destination.
+inline void StorePattern(uint8_t* destination, uint64_t eight, int32_t n) {
+    if (n >= 16) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + 8, &eight, 8);
+        std::memcpy(destination + n - 16, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 8) {
+        std::memcpy(destination, &eight, 8);
+        std::memcpy(destination + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        std::memcpy(destination, &eight, 4);
+        std::memcpy(destination + n - 4, &eight, 4);
+    } else {
+        for (int32_t i = 0; i < n; i++) destination[i] = uint8_t(eight >> (8 * i));
+    }
+}
+
 // 2 * count bytes of the pattern, low byte first.
 inline void FillWordRun(uint8_t* destination, uint16_t pattern, int32_t count) {
     int32_t n = 2 * count;
     if (n > 32 || n <= 0) return FillWords(destination, pattern, count);
     static_assert(std::endian::native == std::endian::little, "the pattern is stored as a word");
-    uint64_t eight = pattern * uint64_t(0x0001000100010001);
-    // Every store starts at an even distance from the destination: the pattern stays in step.
-    if (n >= 16) {
-        std::memcpy(destination, &eight, 8);
-        std::memcpy(destination + 8, &eight, 8);
-        std::memcpy(destination + n - 16, &eight, 8);
-        std::memcpy(destination + n - 8, &eight, 8);
-    } else if (n >= 8) {
-        std::memcpy(destination, &eight, 8);
-        std::memcpy(destination + n - 8, &eight, 8);
-    } else if (n >= 4) {
-        std::memcpy(destination, &eight, 4);
-        std::memcpy(destination + n - 4, &eight, 4);
-    } else {
-        std::memcpy(destination, &eight, 2);
-    }
+    StorePattern(destination, pattern * uint64_t(0x0001000100010001), n);
 }
 
 // n bytes of one value.
 inline void FillByteRun(uint8_t* destination, uint8_t value, int32_t n) {
     if (n > 32 || n <= 0) return FillBytes(destination, value, n);
-    uint64_t eight = value * uint64_t(0x0101010101010101);
-    if (n >= 16) {
-        std::memcpy(destination, &eight, 8);
-        std::memcpy(destination + 8, &eight, 8);
-        std::memcpy(destination + n - 16, &eight, 8);
-        std::memcpy(destination + n - 8, &eight, 8);
-    } else if (n >= 8) {
-        std::memcpy(destination, &eight, 8);
-        std::memcpy(destination + n - 8, &eight, 8);
-    } else if (n >= 4) {
-        std::memcpy(destination, &eight, 4);
-        std::memcpy(destination + n - 4, &eight, 4);
-    } else {
-        destination[0] = value;
-        destination[n - 1] = value;
-        destination[n / 2] = value;
-    }
+    StorePattern(destination, value * uint64_t(0x0101010101010101), n);
 }
