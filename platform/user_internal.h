@@ -3,7 +3,7 @@
 // window procedure, since the procedure may destroy any window, its own included.
 #pragma once
 
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/user.h"
 
 #include <array>

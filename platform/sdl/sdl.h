@@ -2,7 +2,7 @@
 // surface id being the SDL window id.
 #pragma once
 
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 
 #include <SDL.h>
 

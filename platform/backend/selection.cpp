@@ -1,4 +1,4 @@
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 
 namespace pyxle::platform {
 namespace {
