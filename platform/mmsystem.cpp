@@ -1,7 +1,7 @@
 // timeGetTime and the buffered file service over POSIX files.
 #include "platform/mmsystem.h"
-#include "platform/detail/clock.h"
 #include "platform/detail/reset.h"
+#include "platform/kernel/clock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

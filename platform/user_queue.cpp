@@ -1,6 +1,6 @@
 // The thread's message queue: posted messages (input included), WM_QUIT, then due timers.
-#include "platform/detail/clock.h"
 #include "platform/kernel.h"
+#include "platform/kernel/clock.h"
 #include "platform/testing.h"
 #include "platform/user_internal.h"
 

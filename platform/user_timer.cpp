@@ -1,8 +1,8 @@
 // Timers. A timer makes no message until it is due, then one WM_TIMER, however late it is
 // taken; its next period starts when that message is taken. Times are compared as
 // differences, so the 2^32 ms wrap of the clock does no harm.
-#include "platform/detail/clock.h"
 #include "platform/kernel.h"
+#include "platform/kernel/clock.h"
 #include "platform/user_internal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Global memory, the tick count, last-error value and compiled-in resources.
 #include "platform/kernel.h"
-#include "platform/detail/clock.h"
 #include "platform/detail/reset.h"
+#include "platform/kernel/clock.h"
 #include "platform/testing.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/detail/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/detail/reset.h"
 #include "platform/testing.h"
 
