@@ -1,7 +1,6 @@
-// timeGetTime and the buffered file service over POSIX files.
-#include "platform/mmsystem.h"
+// The buffered file service (mmio) over POSIX files.
 #include "platform/detail/reset.h"
-#include "platform/kernel/clock.h"
+#include "platform/mmsystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,10 +56,6 @@ void ResetMmsystem() {
 } // namespace pyxle::platform
 
 using namespace pyxle::platform;
-
-DWORD timeGetTime() {
-    return ClockNow();
-}
 
 HMMIO mmioOpenA(LPSTR name, LPMMIOINFO info, DWORD flags) {
     auto fail = [info](UINT error) {
