@@ -1,7 +1,7 @@
 // Where the hive file is, and its reading and writing.
 #pragma once
 
-#include "platform/detail/registry_file.h"
+#include "platform/registry/file.h"
 
 #include <functional>
 #include <string>

@@ -10,7 +10,7 @@
 //     03
 //   "list"=hex(7):61,00,00
 //   @="the default value"
-#include "platform/detail/registry_file.h"
+#include "platform/registry/file.h"
 
 #include <algorithm>
 #include <cstring>

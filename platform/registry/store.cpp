@@ -1,6 +1,6 @@
 // The hive file: where it lives, reading it whole, and replacing it through a synced temporary
 // file renamed over it while its folder is locked.
-#include "platform/detail/registry_store.h"
+#include "platform/registry/store.h"
 #include "platform/testing.h"
 
 #include <cerrno>
