@@ -1,6 +1,6 @@
 // DIB sections (8 bits per pixel, BI_RGB, in memory) and their colour tables.
 #include "platform/gdi.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_private.h"
 #include "platform/kernel.h"
 
 #include <algorithm>

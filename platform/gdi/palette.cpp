@@ -12,7 +12,7 @@
 // to the nearest fixed colour and AnimatePalette changes logical palettes only.
 #include "platform/detail/window.h"
 #include "platform/gdi.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_private.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 

@@ -117,7 +117,7 @@ Dc* FindDc(HDC hdc);
 Bitmap* DcBitmap(Dc* dc);
 HGDIOBJ NewObject(Object&& object);
 
-// Display, system palette and stock palette (gdi_palette.cpp).
+// Display, system palette and stock palette (palette.cpp).
 void ResetDisplay();
 void CreateStockPalette();
 const RGBQUAD* SystemColors(); // the system palette as 256 RGBQUADs

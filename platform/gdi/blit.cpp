@@ -2,7 +2,7 @@
 // that carry a source's colours to the destination's table.
 #include "platform/detail/window.h"
 #include "platform/gdi.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_private.h"
 
 #include <algorithm>
 #include <cstdlib>

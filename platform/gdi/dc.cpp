@@ -1,10 +1,10 @@
 // GDI objects and device contexts: the handle tables, stock objects, DCs of windows, of the
 // screen and in memory, selection and deletion, and the device's capabilities.
-#include "platform/gdi.h"
 #include "platform/backend/backend.h"
 #include "platform/detail/reset.h"
 #include "platform/detail/window.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi.h"
+#include "platform/gdi/gdi_private.h"
 
 #include <cstring>
 
