@@ -28,7 +28,4 @@ void SurfacePixelsChanged(HWND topLevel, const RECT& surfaceRect);
 // The system palette changed: show every surface again through it.
 void ShowAllSurfaces();
 
-// The system palette (256 entries), kept by GDI.
-const PALETTEENTRY* SystemPalette();
-
 } // namespace pyxle::platform

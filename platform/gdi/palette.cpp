@@ -13,6 +13,7 @@
 #include "platform/detail/window.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
+#include "platform/gdi/system_palette.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 
