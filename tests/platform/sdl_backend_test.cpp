@@ -3,7 +3,7 @@
 #include "platform/detail/window.h"
 #include "platform/display.h"
 #include "platform/sdl/sdl.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 #include "tests/platform/UserTest.h"
 
 #include <cstdlib>

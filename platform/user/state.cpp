@@ -1,7 +1,7 @@
 // The window manager's state, window lookup by handle, and its reset.
 #include "platform/detail/reset.h"
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

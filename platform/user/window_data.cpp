@@ -1,6 +1,6 @@
 // What a window carries: its longs (procedure, style, id, user data, extra bytes) and text.
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Window geometry. Windows have no frame: the window rectangle is the client area.
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

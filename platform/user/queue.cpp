@@ -2,7 +2,7 @@
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
 #include "platform/testing.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 #include <cstdlib>

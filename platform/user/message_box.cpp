@@ -1,5 +1,5 @@
 // Message boxes, shown by the backend; modal, so nothing else runs until it answers.
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 using namespace pyxle::platform::user;
 

@@ -3,7 +3,7 @@
 #include "platform/detail/window.h"
 #include "platform/gdi/system_palette.h"
 #include "platform/testing.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Activation (one active top-level window, also the foreground one) and keyboard focus.
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 namespace pyxle::platform::user {
 

@@ -1,5 +1,5 @@
 // The default handling of window messages.
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 using namespace pyxle::platform::user;
 

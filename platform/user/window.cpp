@@ -1,7 +1,7 @@
 // Windows: creation, destruction, visibility, enabling, relations.
 #include "platform/detail/native_window.h"
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

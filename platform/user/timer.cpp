@@ -3,7 +3,7 @@
 // differences, so the 2^32 ms wrap of the clock does no harm.
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

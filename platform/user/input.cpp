@@ -1,6 +1,6 @@
 // Input from the backend turned into window messages; key state, characters, the cursor.
 #include "platform/detail/quit.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 namespace pyxle::platform::user {
 namespace {

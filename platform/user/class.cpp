@@ -1,6 +1,6 @@
 // Window classes: registered once by name (regardless of case), found by name or atom.
 #include "platform/kernel.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 
