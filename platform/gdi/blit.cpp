@@ -1,8 +1,8 @@
 // Transfers of 8-bit pixels (BitBlt, StretchDIBits), GetPixel, and the colour translations
 // that carry a source's colours to the destination's table.
-#include "platform/detail/window.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
+#include "platform/user/draw_target.h"
 
 #include <algorithm>
 #include <cstdlib>

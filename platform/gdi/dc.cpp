@@ -2,9 +2,9 @@
 // screen and in memory, selection and deletion, and the device's capabilities.
 #include "platform/backend/backend.h"
 #include "platform/detail/reset.h"
-#include "platform/detail/window.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
+#include "platform/user/draw_target.h"
 
 #include <cstring>
 

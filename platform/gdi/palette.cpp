@@ -10,12 +10,12 @@
 //
 // A display that is no palette device keeps its system palette fixed: realization maps entries
 // to the nearest fixed colour and AnimatePalette changes logical palettes only.
-#include "platform/detail/window.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
 #include "platform/gdi/system_palette.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "platform/user/draw_target.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Input from the backend turned into window messages; key state, characters, the cursor.
-#include "platform/detail/quit.h"
+#include "platform/user/quit_handler.h"
 #include "platform/user/user_private.h"
 
 namespace pyxle::platform::user {

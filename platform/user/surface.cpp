@@ -1,8 +1,8 @@
 // The 8-bit pixels of top-level windows, where child windows lie in them, and showing them
 // through the backend.
-#include "platform/detail/window.h"
 #include "platform/gdi/system_palette.h"
 #include "platform/testing.h"
+#include "platform/user/draw_target.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Windows: creation, destruction, visibility, enabling, relations.
-#include "platform/detail/native_window.h"
 #include "platform/kernel.h"
+#include "platform/user/native_window.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>
