@@ -1,9 +1,9 @@
 // GDI objects and device contexts: the handle tables, stock objects, DCs of windows, of the
 // screen and in memory, selection and deletion, and the device's capabilities.
 #include "platform/backend/backend.h"
-#include "platform/detail/reset.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
+#include "platform/testing/reset.h"
 #include "platform/user/draw_target.h"
 
 #include <cstring>

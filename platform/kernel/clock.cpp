@@ -1,6 +1,6 @@
 #include "platform/kernel/clock.h"
-#include "platform/detail/reset.h"
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 
 #include <time.h>
 

@@ -1,8 +1,8 @@
 // Global memory, the tick count, last-error value and compiled-in resources.
 #include "platform/kernel.h"
-#include "platform/detail/reset.h"
 #include "platform/kernel/clock.h"
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 
 #include <cstdio>
 #include <cstdlib>

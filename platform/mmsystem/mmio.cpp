@@ -1,6 +1,6 @@
 // The buffered file service (mmio) over POSIX files.
-#include "platform/detail/reset.h"
 #include "platform/mmsystem.h"
+#include "platform/testing/reset.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The registry functions over the hive file: each call reads the latest file; a change is a
 // read-modify-write of it (see store.cpp).
-#include "platform/detail/reset.h"
 #include "platform/registry.h"
 #include "platform/registry/file.h"
 #include "platform/registry/store.h"
+#include "platform/testing/reset.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 // The window manager's state, window lookup by handle, and its reset.
-#include "platform/detail/reset.h"
 #include "platform/kernel.h"
+#include "platform/testing/reset.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>

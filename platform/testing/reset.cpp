@@ -1,6 +1,6 @@
 // Puts the whole platform back to the start, area by area.
+#include "platform/testing/reset.h"
 #include "platform/testing.h"
-#include "platform/detail/reset.h"
 
 void TestResetPlatform() {
     using namespace pyxle::platform;
