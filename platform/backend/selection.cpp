@@ -5,7 +5,11 @@ namespace {
 const Backend* gBackend = &kHeadlessBackend;
 } // namespace
 
-const Backend& CurrentBackend() { return *gBackend; }
-void SelectBackend(const Backend& backend) { gBackend = &backend; }
+const Backend& CurrentBackend() {
+    return *gBackend;
+}
+void SelectBackend(const Backend& backend) {
+    gBackend = &backend;
+}
 
 } // namespace pyxle::platform

@@ -27,15 +27,21 @@ uint32_t RealNow() {
 
 } // namespace
 
-uint32_t ClockNow() { return State().manual ? State().now : RealNow(); }
+uint32_t ClockNow() {
+    return State().manual ? State().now : RealNow();
+}
 
 void ClockOnPeek() {
     if (State().manual) State().now += State().stepPerPeek;
 }
 
-bool ClockIsManual() { return State().manual; }
+bool ClockIsManual() {
+    return State().manual;
+}
 
-void ResetClock() { State() = ClockState{}; }
+void ResetClock() {
+    State() = ClockState{};
+}
 
 } // namespace pyxle::platform
 
@@ -46,7 +52,15 @@ void TestUseManualClock(uint32_t start) {
     State().now = start;
 }
 
-void TestUseRealClock() { State() = pyxle::platform::ClockState{}; }
-void TestSetClock(uint32_t now) { State().now = now; }
-void TestAdvanceClock(uint32_t ms) { State().now += ms; }
-void TestSetClockStepPerPeek(uint32_t ms) { State().stepPerPeek = ms; }
+void TestUseRealClock() {
+    State() = pyxle::platform::ClockState{};
+}
+void TestSetClock(uint32_t now) {
+    State().now = now;
+}
+void TestAdvanceClock(uint32_t ms) {
+    State().now += ms;
+}
+void TestSetClockStepPerPeek(uint32_t ms) {
+    State().stepPerPeek = ms;
+}

@@ -56,7 +56,7 @@ Block* FindBlock(HGLOBAL handle) {
 
 struct Resource {
     HMODULE module;
-    std::string type;     // "#6" for ids, upper case for names
+    std::string type; // "#6" for ids, upper case for names
     std::string name;
     const void* data;
     DWORD size;
@@ -198,9 +198,15 @@ SIZE_T GlobalSize(HGLOBAL handle) {
 
 // ---- Time and errors
 
-DWORD GetTickCount() { return ClockNow(); }
-DWORD GetLastError() { return gLastError; }
-void SetLastError(DWORD error) { gLastError = error; }
+DWORD GetTickCount() {
+    return ClockNow();
+}
+DWORD GetLastError() {
+    return gLastError;
+}
+void SetLastError(DWORD error) {
+    gLastError = error;
+}
 
 // ---- Resources
 
@@ -209,7 +215,9 @@ namespace {
 HINSTANCE__ gProgramModule;
 } // namespace
 
-HMODULE GetModuleHandleA(LPCSTR) { return &gProgramModule; }
+HMODULE GetModuleHandleA(LPCSTR) {
+    return &gProgramModule;
+}
 
 void RegisterModuleResources(HMODULE module, const ResourceEntry* table, size_t count) {
     for (size_t i = 0; i < count; i++)
@@ -245,13 +253,17 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) {
     return HGLOBAL(const_cast<void*>(reinterpret_cast<Resource*>(resource)->data));
 }
 
-LPVOID LockResource(HGLOBAL resource) { return resource; }
+LPVOID LockResource(HGLOBAL resource) {
+    return resource;
+}
 
 DWORD SizeofResource(HMODULE, HRSRC resource) {
     return resource ? reinterpret_cast<Resource*>(resource)->size : 0;
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL) {
+    return FALSE;
+}
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
@@ -273,13 +285,17 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
 
 // ---- Hooks
 
-size_t TestLiveGlobalBlocks() { return Memory().blocks.size(); }
-void TestFailAllocation(int n) { Memory().failCountdown = n > 0 ? n : 0; }
+size_t TestLiveGlobalBlocks() {
+    return Memory().blocks.size();
+}
+void TestFailAllocation(int n) {
+    Memory().failCountdown = n > 0 ? n : 0;
+}
 
 void TestAddResource(HINSTANCE module, const char* type, const char* name, const void* data,
                      uint32_t size) {
-    auto* r = new Resource(MakeResource(module ? module : GetModuleHandleA(nullptr), type, name,
-                                        nullptr, size));
+    auto* r = new Resource(
+        MakeResource(module ? module : GetModuleHandleA(nullptr), type, name, nullptr, size));
     r->owned.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
     r->data = r->owned.data();
     Resources().added.insert(Resources().added.begin(), r);

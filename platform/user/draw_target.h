@@ -9,13 +9,13 @@ namespace pyxle::platform {
 
 // Where a window's client area lies in the 8-bit pixels of its top-level surface.
 struct DrawTarget {
-    uint8_t* pixels;       // row 0, column 0 of the top-level window's client area
-    int32_t pitch;         // bytes from one row to the next
-    int32_t surfaceWidth;  // size of the top-level client area
+    uint8_t* pixels;      // row 0, column 0 of the top-level window's client area
+    int32_t pitch;        // bytes from one row to the next
+    int32_t surfaceWidth; // size of the top-level client area
     int32_t surfaceHeight;
-    int32_t originX;       // the window's client (0, 0) in surface pixels
+    int32_t originX; // the window's client (0, 0) in surface pixels
     int32_t originY;
-    RECT clip;             // the visible part of the client area, in surface pixels
+    RECT clip; // the visible part of the client area, in surface pixels
     HWND topLevel;
 };
 

@@ -72,7 +72,7 @@ struct State {
     HWND active = nullptr;
     HWND focus = nullptr;
     uint32_t lastIdleWait = 0;
-    HWND boxOwner = nullptr; // owner of the message box being shown
+    HWND boxOwner = nullptr;         // owner of the message box being shown
     void (*quitHandler)() = nullptr; // answers a request to end the process instead of WM_QUIT
 };
 
