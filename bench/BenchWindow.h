@@ -4,7 +4,7 @@
 // display). The platform is reset and runs on the manual clock.
 #pragma once
 
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/display.h"
 #include "platform/testing.h"
 #include "platform/user.h"

@@ -1,6 +1,6 @@
 // The registry file reader over arbitrary text: what it reads, written back and read again, must
 // be the same hive, and writing that again must give the same text.
-#include "platform/detail/registry_file.h"
+#include "platform/registry/file.h"
 
 #include <cstdlib>
 #include <string_view>

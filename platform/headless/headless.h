@@ -2,7 +2,7 @@
 // message boxes. Shared by the backend and its test hooks.
 #pragma once
 
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/testing.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
 // Test hooks of the headless backend: input injected as a display would deliver it, recorded
 // message boxes, the screen size.
 #include "platform/headless/headless.h"
-#include "platform/user_internal.h"
+#include "platform/user/user_private.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // DefScreenSaverProc with its dismissal rules, and the answer to a request to end the process.
 #include "platform/scrnsave/saver_window.h"
 
-#include "platform/detail/native_window.h"
-#include "platform/detail/quit.h"
 #include "platform/gdi.h"
 #include "platform/scrnsave.h"
+#include "platform/user/native_window.h"
+#include "platform/user/quit_handler.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // surface id being the SDL window id.
 #pragma once
 
-#include "platform/detail/backend.h"
+#include "platform/backend/backend.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,7 @@ namespace sdl {
 struct Surface {
     SDL_Window* window = nullptr;
     uintptr_t adopted = 0; // the foreign native window it draws in; 0 for a window of its own
-    bool shown = false; // windows start hidden and show with their first pixels
+    bool shown = false;    // windows start hidden and show with their first pixels
     // Packed pixels of the 256 palette entries in the window surface's format.
     std::array<uint32_t, 256> lookup{};
     std::array<PALETTEENTRY, 256> lookupPalette{};

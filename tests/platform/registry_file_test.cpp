@@ -1,4 +1,4 @@
-#include "platform/detail/registry_file.h"
+#include "platform/registry/file.h"
 
 #include <gtest/gtest.h>
 

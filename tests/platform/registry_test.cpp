@@ -1,6 +1,6 @@
-#include "platform/detail/registry_file.h"
-#include "platform/detail/registry_store.h"
 #include "platform/registry.h"
+#include "platform/registry/file.h"
+#include "platform/registry/store.h"
 #include "tests/support/PlatformTest.h"
 
 #include <algorithm>

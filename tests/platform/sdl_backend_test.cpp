@@ -1,9 +1,9 @@
 // The SDL2 backend on SDL's offscreen video driver: windows, pixels through the palette,
 // events as messages. Skipped where SDL video cannot start.
-#include "platform/detail/window.h"
 #include "platform/display.h"
 #include "platform/sdl/sdl.h"
-#include "platform/user_internal.h"
+#include "platform/user/draw_target.h"
+#include "platform/user/user_private.h"
 #include "tests/platform/UserTest.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Top-level surfaces and their pixels; where child windows draw in them.
-#include "platform/detail/window.h"
 #include "platform/headless/headless.h"
+#include "platform/user/draw_target.h"
 #include "tests/platform/UserTest.h"
 
 namespace {

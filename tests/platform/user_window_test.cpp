@@ -1,5 +1,5 @@
 // Window classes, creation and destruction, geometry, longs and text, activation and focus.
-#include "platform/detail/window.h"
+#include "platform/user/draw_target.h"
 #include "tests/platform/UserTest.h"
 
 #include <cstring>

@@ -1,0 +1,192 @@
+// The thread's message queue: posted messages (input included), WM_QUIT, then due timers.
+#include "platform/kernel.h"
+#include "platform/kernel/clock.h"
+#include "platform/testing.h"
+#include "platform/user/user_private.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace pyxle::platform::user {
+namespace {
+
+constexpr size_t kQueueLimit = 10000;    // posted messages waiting at most
+constexpr int kEventsPerPump = 1024;     // backend events taken by one look at the queue
+constexpr uint32_t kLongestWaitMs = 100; // GetMessageA waits in steps of at most this
+
+const HWND kThreadOnly = reinterpret_cast<HWND>(intptr_t(-1));
+
+// PeekMessageA's short wait for input when it has nothing to take. PYXLE_IDLE_WAIT=0 in the
+// environment turns it off (read once), so that what it saves can be measured.
+bool IdleWaitOn() {
+    static const bool on = [] {
+        const char* value = std::getenv("PYXLE_IDLE_WAIT");
+        return !(value && std::strcmp(value, "0") == 0);
+    }();
+    return on;
+}
+
+bool InRange(UINT message, UINT min, UINT max) {
+    return (min == 0 && max == 0) || (message >= min && message <= max);
+}
+
+bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
+    if (!InRange(m.message, min, max)) return false;
+    if (!filter) return true;
+    if (filter == kThreadOnly) return m.hwnd == nullptr;
+    return m.hwnd && IsSelfOrDescendant(filter, m.hwnd);
+}
+
+// Takes (or, without `remove`, only looks at) the next message that the filter lets through.
+bool TakeOne(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+    State& s = S();
+    auto it = std::find_if(s.queue.begin(), s.queue.end(),
+                           [&](const MSG& m) { return Matches(m, filter, min, max); });
+    if (it != s.queue.end()) {
+        *out = *it;
+        if (remove) {
+            s.queue.erase(it);
+            NoteMessageTaken(*out);
+        }
+        return true;
+    }
+    if (s.quitPosted && InRange(WM_QUIT, min, max)) {
+        *out = MSG{nullptr, WM_QUIT, WPARAM(s.quitCode), 0, ClockNow(), s.cursor};
+        if (remove) s.quitPosted = false;
+        return true;
+    }
+    Timer t;
+    if (InRange(WM_TIMER, min, max) && filter != kThreadOnly && DueTimer(filter, &t)) {
+        *out = MSG{t.hwnd, WM_TIMER, t.id, LPARAM(t.proc), ClockNow(), s.cursor};
+        if (remove) RestartTimer(t.hwnd, t.id);
+        return true;
+    }
+    return false;
+}
+
+uint32_t MsUntilTimerMessage(HWND filter, UINT min, UINT max) {
+    if (!InRange(WM_TIMER, min, max) || filter == kThreadOnly) return UINT32_MAX;
+    return MsUntilNextTimer(filter);
+}
+
+} // namespace
+
+void PostToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = S();
+    if (s.queue.size() >= kQueueLimit) return;
+    s.queue.push_back(MSG{hwnd, message, wParam, lParam, ClockNow(), s.cursor});
+}
+
+void DropMessagesOf(HWND hwnd) {
+    std::erase_if(S().queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+}
+
+void TakeBackendEvents(uint32_t firstTimeoutMs) {
+    BackendEvent event;
+    uint32_t timeout = firstTimeoutMs;
+    for (int n = 0; n < kEventsPerPump && B().WaitEvent(&event, timeout); n++) {
+        PostBackendEvent(event);
+        timeout = 0;
+    }
+}
+
+} // namespace pyxle::platform::user
+
+using namespace pyxle::platform;
+using namespace pyxle::platform::user;
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == HWND_BROADCAST) {
+        std::vector<HWND> targets;
+        for (auto& [key, w] : S().windows)
+            if (IsTopLevel(*w)) targets.push_back(w->handle);
+        for (HWND target : targets)
+            if (Find(target)) SendMessageA(target, message, wParam, lParam);
+        return 0;
+    }
+    Window* w = FindOrFail(hwnd);
+    if (!w) return 0;
+    WNDPROC proc = w->proc;
+    return proc ? proc(hwnd, message, wParam, lParam)
+                : DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = S();
+    if (hwnd == HWND_BROADCAST) {
+        for (auto& [key, w] : s.windows)
+            if (IsTopLevel(*w)) PostToQueue(w->handle, message, wParam, lParam);
+        return TRUE;
+    }
+    if (hwnd && !FindOrFail(hwnd)) return FALSE;
+    if (s.queue.size() >= kQueueLimit) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    PostToQueue(hwnd, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    S().quitPosted = true;
+    S().quitCode = exitCode;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    ClockOnPeek();
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    TakeBackendEvents(0);
+    if (TakeOne(msg, hwnd, filterMin, filterMax, remove)) return TRUE;
+    // Nothing to take: wait a moment for input so that a polling loop leaves the processor
+    // alone, but never past a due timer, and never for real under the manual clock.
+    uint32_t wait = IdleWaitOn() ? std::min<uint32_t>(1, MsUntilNextTimer(nullptr)) : 0;
+    S().lastIdleWait = wait;
+    TakeBackendEvents(ClockIsManual() ? 0 : wait);
+    return TakeOne(msg, hwnd, filterMin, filterMax, remove) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    for (;;) {
+        uint32_t before = ClockNow();
+        ClockOnPeek();
+        TakeBackendEvents(0);
+        if (TakeOne(msg, hwnd, filterMin, filterMax, true)) return msg->message != WM_QUIT;
+        uint32_t until = MsUntilTimerMessage(hwnd, filterMin, filterMax);
+        if (ClockIsManual()) {
+            // Only a timer can still come, and only while the clock moves on by itself.
+            if (until == UINT32_MAX || ClockNow() == before) return -1;
+            continue;
+        }
+        TakeBackendEvents(std::min(until, kLongestWaitMs));
+    }
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        if (TimerExists(msg->hwnd, msg->wParam, proc)) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+            return 0;
+        }
+    }
+    if (!msg->hwnd) return 0;
+    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+uint32_t TestLastIdleWait() {
+    return S().lastIdleWait;
+}
