@@ -12,10 +12,10 @@ int32_t gStringIdBase = 4400;
 namespace {
 
 const char* const kClassNames[] = {
-    "mObject",     "mBitmap",      "mDirector", "mFile",        "mImage",
-    "mImageBitmap", "mImageBMP",   "mImageFlic", "mImageAVI",   "mRenderer",
-    "mRenderSolid", "mRenderBMP",  "mRenderFlic", "mSprite",    "mSpriteImage",
-    "mAudioWAV",   "mScript",      "mImagePCX", "mImageDCX",    "mSpriteGroup",
+    "mObject",      "mBitmap",    "mDirector",   "mFile",     "mImage",
+    "mImageBitmap", "mImageBMP",  "mImageFlic",  "mImageAVI", "mRenderer",
+    "mRenderSolid", "mRenderBMP", "mRenderFlic", "mSprite",   "mSpriteImage",
+    "mAudioWAV",    "mScript",    "mImagePCX",   "mImageDCX", "mSpriteGroup",
 };
 
 const char* const kMessages[] = {
@@ -65,10 +65,18 @@ void Lookup(char* out, size_t limit, uint32_t id, const char* builtIn) {
 int32_t ShowMessageBox(int32_t severity, const char* caption, const char* text) {
     UINT icon;
     switch (severity) {
-    case kSeverityError: icon = MB_ICONHAND; break;
-    case kSeverityQuestion: icon = MB_ICONQUESTION; break;
-    case kSeverityWarning: icon = MB_ICONEXCLAMATION; break;
-    default: icon = MB_ICONASTERISK; break;
+    case kSeverityError:
+        icon = MB_ICONHAND;
+        break;
+    case kSeverityQuestion:
+        icon = MB_ICONQUESTION;
+        break;
+    case kSeverityWarning:
+        icon = MB_ICONEXCLAMATION;
+        break;
+    default:
+        icon = MB_ICONASTERISK;
+        break;
     }
     return MessageBoxA(GetActiveWindow(), text, caption, icon);
 }

@@ -1,6 +1,6 @@
 // The decoders' byte helpers against the C library's memcpy and memset.
-#include "bench/PeerRatio.h"
 #include "base/mFile.h"
+#include "bench/PeerRatio.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 // Reading a 64 MiB file in place through the stream (Ensure and cur) against a loop of POSIX
 // read calls into a buffer of the same 8 KiB. Both look at one word of every 64 bytes, as a
 // parser of 64-byte records would.
-#include "bench/PeerRatio.h"
 #include "base/mFile.h"
+#include "bench/PeerRatio.h"
 #include "platform/testing.h"
 
 #include <fcntl.h>

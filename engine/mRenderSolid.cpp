@@ -1,5 +1,5 @@
-#include "engine/mDirector.h"
 #include "engine/mRenderSolid.h"
+#include "engine/mDirector.h"
 
 mRenderSolid::mRenderSolid(const RECT* rect) : color{0, 0, 0, 0}, colorIndex(0) {
     if (rect) {

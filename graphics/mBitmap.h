@@ -12,16 +12,16 @@
 // The bitmap's description, read by other classes through `info`.
 struct BitmapInfo {
     int32_t width;
-    int32_t height;   // always positive
+    int32_t height; // always positive
     int32_t bitCount;
-    uint32_t planes;  // always 1
-    int32_t stride;   // bytes per row in memory, a multiple of 4
-    int32_t rowStep;  // from one picture row to the one below: stride, or -stride bottom-up
-    uint32_t topDown; // 1: the first row in memory is the top row
-    uint8_t* bits;    // start of the pixel memory
-    uint8_t* topRow;  // pixel (x, y) is topRow[y * rowStep + x]
-    RGBQUAD* colors;  // 2^bitCount entries up to 8 bits, else null
-    uint32_t paletteVersion;   // raised at every change of the colour table
+    uint32_t planes;         // always 1
+    int32_t stride;          // bytes per row in memory, a multiple of 4
+    int32_t rowStep;         // from one picture row to the one below: stride, or -stride bottom-up
+    uint32_t topDown;        // 1: the first row in memory is the top row
+    uint8_t* bits;           // start of the pixel memory
+    uint8_t* topRow;         // pixel (x, y) is topRow[y * rowStep + x]
+    RGBQUAD* colors;         // 2^bitCount entries up to 8 bits, else null
+    uint32_t paletteVersion; // raised at every change of the colour table
     uint32_t transparentIndex; // low byte: the key of transparent copies from this bitmap
     uint32_t flags;            // kFlagTransparent, kFlagRemap
     uint8_t* remapTable;       // translation towards remapTarget, one byte per index
@@ -90,7 +90,7 @@ public:
 
     BitmapInfo* info;
     BitmapInfo bitmapInfo;
-    HGLOBAL pixelBlock;     // Create: header, colours, pixels; CreateSection: the colours
+    HGLOBAL pixelBlock; // Create: header, colours, pixels; CreateSection: the colours
     HBITMAP dibSection;
     HGDIOBJ previousBitmap; // selected into memoryDC before the DIB section
     BITMAPINFO* drawInfo;   // the same address as header, for StretchDIBits

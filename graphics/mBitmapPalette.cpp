@@ -3,11 +3,11 @@
 // default palette.
 #include "graphics/mBitmap.h"
 
-#include "graphics/BitmapColors.h"
-#include "graphics/DefaultPalette.h"
 #include "base/CheckedReader.h"
 #include "base/GlobalBlock.h"
 #include "base/mFile.h"
+#include "graphics/BitmapColors.h"
+#include "graphics/DefaultPalette.h"
 #include "platform/kernel.h"
 
 #include <algorithm>

@@ -17,16 +17,16 @@ constexpr uint16_t kMagicFrame = 0xF1FA;
 
 // Offsets of the file header's fields.
 enum HeaderField : int32_t {
-    kFileSizeAt = 0,  // 32 bits
-    kMagicAt = 4,     // 16 bits
-    kFramesAt = 6,    // 16 bits, the ring frame not counted
-    kWidthAt = 8,     // 16 bits
-    kHeightAt = 10,   // 16 bits
-    kDepthAt = 12,    // 16 bits
-    kFlagsAt = 14,    // 16 bits
-    kSpeedAt = 16,    // 32 bits: milliseconds (FLC) or 1/70 s (FLI) per frame
-    kOframe1At = 80,  // 32 bits: file offset of the first frame (FLC only)
-    kOframe2At = 84,  // 32 bits: file offset of the second frame (FLC only)
+    kFileSizeAt = 0, // 32 bits
+    kMagicAt = 4,    // 16 bits
+    kFramesAt = 6,   // 16 bits, the ring frame not counted
+    kWidthAt = 8,    // 16 bits
+    kHeightAt = 10,  // 16 bits
+    kDepthAt = 12,   // 16 bits
+    kFlagsAt = 14,   // 16 bits
+    kSpeedAt = 16,   // 32 bits: milliseconds (FLC) or 1/70 s (FLI) per frame
+    kOframe1At = 80, // 32 bits: file offset of the first frame (FLC only)
+    kOframe2At = 84, // 32 bits: file offset of the second frame (FLC only)
 };
 
 // A frame header: its size in bytes (32 bits), kMagicFrame, the chunk count (16 bits).

@@ -2,8 +2,8 @@
 // source (mImage), describing the picture in two records and drawing into a target bitmap.
 #pragma once
 
-#include "graphics/mBitmap.h"
 #include "base/mFile.h"
+#include "graphics/mBitmap.h"
 #include "media/mImage.h"
 #include "platform/windef.h"
 

@@ -104,7 +104,8 @@ int32_t mImageFlic::Open() {
     Draw(0, 0, nullptr);
     noDraw = 0;
     frameInfo->current = 0;
-    if (oframe2Pending && decodedFrame == 0) PutU32(header + flic::kOframe2At, uint32_t(info->position));
+    if (oframe2Pending && decodedFrame == 0)
+        PutU32(header + flic::kOframe2At, uint32_t(info->position));
     oframe2Pending = false;
     return 1;
 }

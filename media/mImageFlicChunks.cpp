@@ -13,7 +13,8 @@ namespace {
 // The frame bitmap's picture rows: imageWidth by imageHeight pixels, as far as the bitmap
 // holds them. Every pixel a chunk writes goes through it.
 PictureWriter FramePicture(const BitmapInfo* bitmap, const ImageInfo* image) {
-    return PictureWriter(bitmap->topRow, bitmap->rowStep, std::min(image->imageWidth, bitmap->width),
+    return PictureWriter(bitmap->topRow, bitmap->rowStep,
+                         std::min(image->imageWidth, bitmap->width),
                          std::min(image->imageHeight, bitmap->height));
 }
 

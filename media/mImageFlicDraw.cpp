@@ -49,7 +49,8 @@ int32_t mImageFlic::DecodeFrame() {
         info->cur += flic::kChunkHeaderSize;
         // A size that would not carry the stream past the chunk's header ends the frame.
         if (size < uint32_t(flic::kChunkHeaderSize)) break;
-        int64_t chunkEnd = type == flic::kBlack ? start + flic::kChunkHeaderSize : start + int64_t(size);
+        int64_t chunkEnd =
+            type == flic::kBlack ? start + flic::kChunkHeaderSize : start + int64_t(size);
         DecodeChunk(type, chunkEnd);
         SkipTo(chunkEnd);
     }

@@ -42,13 +42,13 @@ struct MMIOINFO {
     void* pIOProc;
     UINT wErrorRet;
     HANDLE htask;
-    LONG cchBuffer;     // size of the buffer
-    HPSTR pchBuffer;    // start of the buffer
-    HPSTR pchNext;      // next byte to read
-    HPSTR pchEndRead;   // one past the last valid byte
-    HPSTR pchEndWrite;  // one past the last byte that may be written
-    LONG lBufOffset;    // file offset of pchBuffer
-    LONG lDiskOffset;   // file offset where the next read from the file starts
+    LONG cchBuffer;    // size of the buffer
+    HPSTR pchBuffer;   // start of the buffer
+    HPSTR pchNext;     // next byte to read
+    HPSTR pchEndRead;  // one past the last valid byte
+    HPSTR pchEndWrite; // one past the last byte that may be written
+    LONG lBufOffset;   // file offset of pchBuffer
+    LONG lDiskOffset;  // file offset where the next read from the file starts
     DWORD adwInfo[3];
     DWORD dwReserved1;
     DWORD dwReserved2;

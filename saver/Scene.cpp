@@ -1,8 +1,8 @@
 // Scene set-up and motion.
 #include "saver/Scene.h"
 
-#include "engine/mDirector.h"
 #include "base/mObject.h"
+#include "engine/mDirector.h"
 #include "engine/mSpriteImage.h"
 #include "media/mImageFlic.h"
 #include "platform/kernel.h"

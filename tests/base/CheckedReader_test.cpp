@@ -66,8 +66,8 @@ template <class Reader> std::vector<Answer> RunScript(Reader in, uint32_t seed) 
 }
 
 // Records anywhere in a file, some of them running past its end, read through a stream whose
-// buffer is smaller than many copies (takes stay within its reserve area): the stream reader answers as the span reader over the
-// same bytes does.
+// buffer is smaller than many copies (takes stay within its reserve area): the stream reader
+// answers as the span reader over the same bytes does.
 TEST_F(CheckedReaderTest, StreamAndSpanReadersAgreeOnEveryRecord) {
     const std::vector<uint8_t> data = CountingBytes(700);
     std::string path = dir.Write("data", data);
@@ -84,7 +84,8 @@ TEST_F(CheckedReaderTest, StreamAndSpanReadersAgreeOnEveryRecord) {
             std::vector<Answer> fromStream = RunScript(StreamReader(&stream, c.end), seed);
             std::vector<Answer> fromSpan =
                 RunScript(SpanReader(data.data() + c.start, data.data() + spanEnd), seed);
-            ASSERT_EQ(fromStream.size(), fromSpan.size()) << c.start << ".." << c.end << " seed " << seed;
+            ASSERT_EQ(fromStream.size(), fromSpan.size())
+                << c.start << ".." << c.end << " seed " << seed;
             for (size_t i = 0; i < fromSpan.size(); i++) {
                 ASSERT_EQ(fromStream[i].taken, fromSpan[i].taken)
                     << c.start << ".." << c.end << " seed " << seed << " step " << i;
@@ -102,11 +103,11 @@ TEST(PictureWriterTest, SpansOutsideThePictureAreRefused) {
     std::vector<uint8_t> pixels(24);
     struct Case {
         int32_t row, x, n;
-        int64_t at; // offset from the top row's start; -1: refused
+        bool inside;
     } cases[] = {
-        {0, 0, 5, 0},   {2, 4, 1, 20},  {1, 1, 0, 9},   {0, 0, 6, -1},
-        {0, 5, 1, -1},  {0, -1, 2, -1}, {0, 2, -1, -1}, {3, 0, 1, -1},
-        {-1, 0, 1, -1}, {1, 0x7FFFFFFF, 1, -1}, {1, 1, 0x7FFFFFFF, -1},
+        {0, 0, 5, true},   {2, 4, 1, true},           {1, 1, 0, true},           {0, 0, 6, false},
+        {0, 5, 1, false},  {0, -1, 2, false},         {0, 2, -1, false},         {3, 0, 1, false},
+        {-1, 0, 1, false}, {1, 0x7FFFFFFF, 1, false}, {1, 1, 0x7FFFFFFF, false},
     };
     for (int64_t step : {8, -8}) {
         uint8_t* top = step > 0 ? pixels.data() : pixels.data() + 16;
@@ -114,7 +115,7 @@ TEST(PictureWriterTest, SpansOutsideThePictureAreRefused) {
         EXPECT_EQ(picture.Width(), 5);
         for (const Case& c : cases) {
             uint8_t* span = picture.Span(c.row, c.x, c.n);
-            uint8_t* expected = c.at < 0 ? nullptr : top + c.row * step + c.x;
+            uint8_t* expected = c.inside ? top + c.row * step + c.x : nullptr;
             EXPECT_EQ(span, expected) << c.row << "," << c.x << "," << c.n << " step " << step;
         }
     }
