@@ -1,6 +1,7 @@
 // The thread's message queue: posted messages (input included), WM_QUIT, then due timers.
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
+#include "platform/mmsystem/mmsystem_private.h"
 #include "platform/testing.h"
 #include "platform/user/user_private.h"
 
@@ -84,11 +85,13 @@ void DropMessagesOf(HWND hwnd) {
 
 void TakeBackendEvents(uint32_t firstTimeoutMs) {
     BackendEvent event;
-    uint32_t timeout = firstTimeoutMs;
+    // A wait ends in time for the next wave buffer to come back.
+    uint32_t timeout = std::min(firstTimeoutMs, mmsystem::MsUntilWaveDone());
     for (int n = 0; n < kEventsPerPump && B().WaitEvent(&event, timeout); n++) {
         PostBackendEvent(event);
         timeout = 0;
     }
+    mmsystem::PostFinishedWaveBuffers();
 }
 
 } // namespace pyxle::platform::user
