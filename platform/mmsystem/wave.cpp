@@ -163,7 +163,8 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT size) {
     if (deviceId != WAVE_MAPPER && deviceId >= A().DeviceCount()) return MMSYSERR_BADDEVICEID;
     if (A().DeviceCount() == 0) return MMSYSERR_NODRIVER;
     WAVEOUTCAPSA c{};
-    std::snprintf(c.szPname, sizeof c.szPname, "%s", deviceId == WAVE_MAPPER ? "Wave Mapper" : A().name);
+    std::snprintf(c.szPname, sizeof c.szPname, "%s",
+                  deviceId == WAVE_MAPPER ? "Wave Mapper" : A().name);
     c.vDriverVersion = 0x0100;
     c.dwFormats = S().formats;
     c.wChannels = 2;

@@ -109,8 +109,8 @@ TEST_F(WaveTest, TheVolumeScalesEachChannelOfTheSamples) {
     ASSERT_EQ(waveOutGetVolume(device, &v), MMSYSERR_NOERROR);
     EXPECT_EQ(v, DWORD(MAKELONG(0x8000, 0x4000)));
     // Left 1000, right -1000, then the extremes.
-    Buffer a({char(0xE8), char(0x03), char(0x18), char(0xFC), char(0xFF), char(0x7F), 0,
-              char(0x80)});
+    Buffer a(
+        {char(0xE8), char(0x03), char(0x18), char(0xFC), char(0xFF), char(0x7F), 0, char(0x80)});
     waveOutPrepareHeader(device, &a.header, sizeof(WAVEHDR));
     waveOutWrite(device, &a.header, sizeof(WAVEHDR));
     const std::vector<uint8_t>& s = TestWaveWrites().at(0).samples;
