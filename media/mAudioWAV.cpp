@@ -98,7 +98,8 @@ template <class Reader> int32_t mAudioWAV::ReadFormat(Reader in, uint32_t size) 
     f.nBlockAlign = in.Word();
     f.wBitsPerSample = in.Word();
     if (size >= kFormatWithSize && in.Take(2)) f.cbSize = in.Word();
-    uint32_t extra = std::min<uint32_t>(f.cbSize, size >= kFormatWithSize ? size - kFormatWithSize : 0);
+    uint32_t extra =
+        std::min<uint32_t>(f.cbSize, size >= kFormatWithSize ? size - kFormatWithSize : 0);
     formatBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(WAVEFORMATEX) + extra);
     if (!formatBlock) {
         ReportError(kClassAudioWAV, kErrOutOfMemory, info->name);
@@ -138,7 +139,8 @@ int32_t mAudioWAV::OpenSound(int32_t sizeHint) {
         dataStart = int32_t(Offset());
         int64_t length = chunkSize;
         // A size past the end of the file plays what the file holds.
-        if (!info->inMemory) length = std::clamp<int64_t>(int64_t(info->size) - dataStart, 0, length);
+        if (!info->inMemory)
+            length = std::clamp<int64_t>(int64_t(info->size) - dataStart, 0, length);
         format->lengthBytes = int32_t(uint32_t(length));
         format->lengthValues = BytesToValues(uint32_t(length));
         format->lengthMs = ValuesToMs(format->lengthValues);
@@ -167,7 +169,8 @@ bool mAudioWAV::MakeRing() {
     int32_t count = std::max(waveBufferCount, 1);
     WaveBuffer* last = nullptr;
     for (int32_t i = 1; i <= count; i++) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(WaveBuffer) + waveBufferSize);
+        HGLOBAL block =
+            GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(WaveBuffer) + waveBufferSize);
         if (!block) return false;
         auto* b = static_cast<WaveBuffer*>(GlobalLock(block));
         b->bufferHandle = block;

@@ -35,7 +35,8 @@ public:
     int32_t OpenSound(int32_t sizeHint) override; // size of a headerless record; 0 means 16
     int32_t WriteSoundHeader(int32_t argument) override;
     int32_t SeekSound(int32_t position, int32_t origin) override;
-    int32_t Play(int32_t length, int32_t passes) override; // length 0: to the end; 0 passes: endless
+    int32_t Play(int32_t length,
+                 int32_t passes) override; // length 0: to the end; 0 passes: endless
     int32_t Pause() override;
     int32_t Stop() override;
     int32_t SetVolume(int32_t left, int32_t right) override;

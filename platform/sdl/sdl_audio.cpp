@@ -13,7 +13,10 @@ namespace {
 
 struct Output {
     SDL_AudioDeviceID device = 0;
-    uint64_t queued = 0; // bytes queued since the open
+    uint64_t queued = 0;      // bytes queued since the open
+    uint32_t bufferBytes = 0; // what the device takes from the queue at a time
+    uint32_t bufferMs = 0;    // and how long that plays
+    uint32_t drainedAt = 0;   // SDL_GetTicks when the queue was first seen empty; 0 while not
 };
 
 struct AudioState {
@@ -56,10 +59,12 @@ uint32_t Open(const AudioFormat& format) {
     want.samples = 1024;
     want.callback = nullptr; // fed with SDL_QueueAudio
     // SDL converts to what the hardware takes.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return 0;
     SDL_PauseAudioDevice(device, 0);
-    A().outputs[device] = Output{device, 0};
+    uint32_t ms = have.freq > 0 ? uint32_t(uint64_t(have.samples) * 1000 / uint32_t(have.freq)) : 0;
+    A().outputs[device] = Output{device, 0, have.size, ms + 1, 0};
     return device;
 }
 
@@ -80,7 +85,15 @@ uint64_t Done(uint32_t output) {
     Output* o = Find(output);
     if (!o) return 0;
     uint64_t waiting = SDL_GetQueuedAudioSize(o->device);
-    return o->queued - std::min(waiting, o->queued);
+    if (waiting > 0) {
+        o->drainedAt = 0;
+        return o->queued - std::min(waiting, o->queued);
+    }
+    // The queue is empty, but the device plays the last bytes it took for a while yet.
+    uint32_t now = std::max<uint32_t>(SDL_GetTicks(), 1);
+    if (o->drainedAt == 0) o->drainedAt = now;
+    if (now - o->drainedAt >= o->bufferMs) return o->queued;
+    return o->queued - std::min<uint64_t>(o->bufferBytes, o->queued);
 }
 
 void Pause(uint32_t output, bool paused) {
@@ -88,7 +101,10 @@ void Pause(uint32_t output, bool paused) {
 }
 
 void Clear(uint32_t output) {
-    if (Find(output)) SDL_ClearQueuedAudio(output);
+    if (Output* o = Find(output)) {
+        SDL_ClearQueuedAudio(output);
+        o->drainedAt = 1; // nothing more to play out
+    }
 }
 
 } // namespace

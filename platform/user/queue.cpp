@@ -6,8 +6,10 @@
 #include "platform/user/user_private.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace pyxle::platform::user {
 namespace {
@@ -87,9 +89,16 @@ void TakeBackendEvents(uint32_t firstTimeoutMs) {
     BackendEvent event;
     // A wait ends in time for the next wave buffer to come back.
     uint32_t timeout = std::min(firstTimeoutMs, mmsystem::MsUntilWaveDone());
-    for (int n = 0; n < kEventsPerPump && B().WaitEvent(&event, timeout); n++) {
+    uint32_t start = ClockNow();
+    int n = 0;
+    for (; n < kEventsPerPump && B().WaitEvent(&event, n == 0 ? timeout : 0); n++)
         PostBackendEvent(event);
-        timeout = 0;
+    // A backend that answers at once (headless) still lets the wait last its time, so that a
+    // loop waiting for a sound or a timer leaves the processor alone.
+    if (n == 0 && timeout > 0 && !ClockIsManual()) {
+        uint32_t spent = ClockNow() - start;
+        if (spent < timeout)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout - spent));
     }
     mmsystem::PostFinishedWaveBuffers();
 }

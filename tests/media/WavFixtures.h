@@ -14,10 +14,10 @@ struct Wav {
     uint16_t channels = 1;
     uint32_t rate = 22050;
     uint16_t bits = 8;
-    int32_t blockAlign = -1;  // -1: channels * bits / 8
-    uint32_t fmtSize = 16; // the "fmt " chunk's stated size; at most 64 of its bytes are written
+    int32_t blockAlign = -1; // -1: channels * bits / 8
+    uint32_t fmtSize = 16;   // the "fmt " chunk's stated size; at most 64 of its bytes are written
     uint32_t dataBytes = 4000; // sample bytes written
-    int64_t dataSize = -1;    // the "data" chunk's stated size; -1: dataBytes
+    int64_t dataSize = -1;     // the "data" chunk's stated size; -1: dataBytes
     bool dataChunk = true;
     bool listBefore = false; // a LIST chunk between "fmt " and "data", as other writers add
 };

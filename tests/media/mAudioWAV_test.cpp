@@ -322,9 +322,15 @@ TEST_F(AudioTest, LyingFilesPlayWhatIsThereOrAreRefused) {
         {"odd block", with([](Wav& w) { w.blockAlign = 3; }), 1, false, 0, 0},
         {"no data chunk", with([](Wav& w) { w.dataChunk = false; }), 0, false, 0, 0},
         {"empty data", with([](Wav& w) { w.dataBytes = 0; }), 1, false, 0, 0},
-        {"odd data of 16 bits", with([](Wav& w) { w.bits = 16; w.dataBytes = 4001; }), 1, false, 1,
-         4000},
-        {"a list first, a long format", with([](Wav& w) { w.listBefore = true; w.fmtSize = 19; }),
+        {"odd data of 16 bits", with([](Wav& w) {
+             w.bits = 16;
+             w.dataBytes = 4001;
+         }),
+         1, false, 1, 4000},
+        {"a list first, a long format", with([](Wav& w) {
+             w.listBefore = true;
+             w.fmtSize = 19;
+         }),
          1, false, 1, 4000},
     };
     for (const Case& c : cases) {
