@@ -165,8 +165,11 @@ int32_t mAudioWAV::WriteSoundHeader(int32_t) {
 
 // ---- Playing
 
-bool mAudioWAV::MakeRing() {
+// waveBufferCount buffers, fewer for a sound played once that fits in fewer. A repeated sound
+// keeps them all, so that the next pass is queued while the last one plays.
+bool mAudioWAV::MakeRing(int32_t passes) {
     int32_t count = std::max(waveBufferCount, 1);
+    uint64_t total = passes == 1 ? playLength : UINT64_MAX;
     WaveBuffer* last = nullptr;
     for (int32_t i = 1; i <= count; i++) {
         HGLOBAL block =
@@ -185,7 +188,7 @@ bool mAudioWAV::MakeRing() {
             firstBuffer = currentBuffer = b;
         b->nextBuffer = firstBuffer; // the ring is closed at every step
         last = b;
-        if (uint64_t(i) * waveBufferSize >= playLength) break; // a short sound needs fewer
+        if (uint64_t(i) * waveBufferSize >= total) break;
     }
     return true;
 }
@@ -226,7 +229,7 @@ int32_t mAudioWAV::Play(int32_t length, int32_t passes) {
         UnregisterClassA(kWindowClass, gWindowInstance);
         return 0;
     }
-    if (!MakeRing()) {
+    if (!MakeRing(passes)) {
         CloseDevice();
         return 0;
     }

@@ -74,7 +74,7 @@ private:
     void OnBufferDone(HWAVEOUT from, WAVEHDR* header);
     template <class Reader> int32_t ReadFormat(Reader in, uint32_t size);
     void FreeFormat();
-    bool MakeRing();
+    bool MakeRing(int32_t passes);
     uint32_t ReadSamples(uint8_t* destination, uint32_t n);
 
     uint32_t passQueued = 0; // sample bytes the current pass has queued so far

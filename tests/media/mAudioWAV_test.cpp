@@ -108,10 +108,14 @@ TEST_F(AudioTest, AShortSoundPlaysInOneBufferAndThenTheDeviceCloses) {
     ExpectIdle(*p);
     EXPECT_TRUE(TestMessageBoxes().empty());
 
-    // It plays again from the start.
+    // It plays again from the start; repeated, it keeps two buffers so that the next pass is
+    // at the device before the last one ends.
     TestClearWaveWrites();
-    ASSERT_EQ(p->Play(0, 1), 1);
-    EXPECT_EQ(AllWritten(), wavfix::Samples(0, 4000));
+    ASSERT_EQ(p->Play(0, 3), 1);
+    EXPECT_EQ(WriteSizes(), std::vector<size_t>({4000, 4000}));
+    EXPECT_EQ(PlayOut(), 3);
+    EXPECT_EQ(WriteSizes(), std::vector<size_t>({4000, 4000, 4000}));
+    ExpectIdle(*p);
 }
 
 TEST_F(AudioTest, PassesRepeatTheSoundBufferByBuffer) {
