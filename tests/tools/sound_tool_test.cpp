@@ -85,7 +85,8 @@ TEST_F(SoundToolTest, PlaySendsEverySampleToTheSoundAndReturnsAtTheEnd) {
     if (Shell("command -v sox").status != 0) GTEST_SKIP() << "sox is not installed";
     // A real tone made by sox comes out as loud as it went in.
     std::string tone = dir.path() + "/tone.wav";
-    ASSERT_EQ(Shell("sox -n -r 22050 -c 1 -b 16 '" + tone + "' synth 0.3 sine 440 vol 0.5").status, 0);
+    ASSERT_EQ(Shell("sox -n -r 22050 -c 1 -b 16 '" + tone + "' synth 0.3 sine 440 vol 0.5").status,
+              0);
     r = Shell(Disk(raw) + media + " play '" + tone + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     r = Shell("sox -t raw -r 22050 -c 1 -b 16 -e signed -L '" + raw + "' -n stat");

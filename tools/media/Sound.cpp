@@ -22,7 +22,8 @@ std::unique_ptr<mAudioWAV> OpenSoundFile(const char* path) {
     auto player = std::make_unique<mAudioWAV>();
     if (player->OpenFile(path, 0) != 1) return nullptr; // reported by the stream
     if (player->OpenSound(0) != 1) {
-        std::fprintf(stderr, "pyxle-media: %s: no WAV sound (it needs a \"fmt \" and a \"data\" chunk)\n",
+        std::fprintf(stderr,
+                     "pyxle-media: %s: no WAV sound (it needs a \"fmt \" and a \"data\" chunk)\n",
                      path);
         return nullptr;
     }
@@ -55,8 +56,9 @@ bool ParsePasses(const char* text, int32_t* passes) {
 
 int PlayUsage(const char* problem) {
     if (problem) std::fprintf(stderr, "pyxle-media: %s\n", problem);
-    std::fprintf(stderr, "usage: %s\n"
-                         "  --passes N   play the sound N times (default 1; 0 plays until interrupted)\n",
+    std::fprintf(stderr,
+                 "usage: %s\n"
+                 "  --passes N   play the sound N times (default 1; 0 plays until interrupted)\n",
                  kPlayUsage);
     return problem ? 1 : 0;
 }
@@ -83,7 +85,8 @@ int SoundInfo(const char* path) {
                 Encoding(f).c_str(), unsigned(f.nSamplesPerSec), unsigned(f.nChannels),
                 unsigned(f.wBitsPerSample), (unsigned long long)(ms / 1000),
                 (unsigned long long)(ms % 1000));
-    bool playable = waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
+    bool playable =
+        waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
     if (!playable) std::printf("playable no (the player takes 8- and 16-bit PCM)\n");
     return 0;
 }
@@ -104,7 +107,8 @@ int PlaySound(int argc, char** argv) {
             path = argv[++i];
             continue;
         }
-        if (a[0] == '-' && a[1] != '\0') return PlayUsage(("unknown option " + std::string(a)).c_str());
+        if (a[0] == '-' && a[1] != '\0')
+            return PlayUsage(("unknown option " + std::string(a)).c_str());
         if (path) return PlayUsage("play takes one file");
         path = a;
     }
