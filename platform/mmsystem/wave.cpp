@@ -8,6 +8,7 @@
 #include "platform/user.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_set>

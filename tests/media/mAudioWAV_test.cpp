@@ -261,6 +261,51 @@ TEST_F(AudioTest, DestroyingOrReleasingWhilePlayingFreesEverything) {
     Pump(); // nothing is left to notify
 }
 
+TEST_F(AudioTest, TwoPlayersPlayAtOnceEachOnItsOwnDevice) {
+    auto a = Open(Wav{});
+    Wav w;
+    w.dataBytes = 20000;
+    auto b = Open(w);
+    ASSERT_EQ(a->Play(0, 1), 1);
+    ASSERT_EQ(b->Play(0, 1), 1);
+    EXPECT_NE(a->window, b->window);
+    PlayOut();
+    EXPECT_EQ(a->state->playing, 0);
+    EXPECT_EQ(b->state->playing, 0);
+    std::vector<uint8_t> fromB;
+    for (const RecordedWaveWrite& x : TestWaveWrites())
+        if (x.output != TestWaveWrites()[0].output)
+            fromB.insert(fromB.end(), x.samples.begin(), x.samples.end());
+    EXPECT_EQ(fromB, wavfix::Samples(0, 20000));
+}
+
+TEST_F(AudioTest, EveryFailedAllocationLeavesTheSoundIdleAndNothingHeld) {
+    for (int n = 1;; n++) {
+        ASSERT_LT(n, 20);
+        TestResetPlatform();
+        TestUseManualClock(1000);
+        blocksBefore = TestLiveGlobalBlocks();
+        Wav w;
+        w.dataBytes = 40000;
+        auto p = Open(w);
+        TestFailAllocation(n);
+        int32_t played = p->Play(0, 1);
+        TestFailAllocation(0);
+        if (played == 1) {
+            PlayOut();
+            EXPECT_EQ(AllWritten(), wavfix::Samples(0, 40000));
+            break;
+        }
+        EXPECT_EQ(p->state->playing, 0) << n;
+        EXPECT_EQ(p->firstBuffer, nullptr) << n;
+        EXPECT_FALSE(p->window && IsWindow(p->window)) << n;
+        for (const RecordedMessageBox& box : TestMessageBoxes())
+            EXPECT_EQ(box.caption + "|" + box.text.substr(0, 13), "mAudioWAV|Out of memory") << n;
+        p.reset();
+        EXPECT_EQ(TestLiveGlobalBlocks(), blocksBefore) << n;
+    }
+}
+
 TEST_F(AudioTest, SmallerBuffersAndAHeaderlessStream) {
     // A format record and the samples straight after it, from a memory block.
     Wav w;
