@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pyxle::platform::headless {
@@ -29,6 +30,10 @@ struct State {
     std::vector<RecordedMessageBox> boxes;
     int answer = 1; // IDOK
     bool pointerShown = true;
+    uintptr_t nativeRoot = 0; // the id of the native window that stands for the root window
+    // Top-level windows of other programs: class and title; how often one was brought forward.
+    std::vector<std::pair<std::string, std::string>> otherWindows;
+    uint32_t otherWindowRaises = 0;
 };
 
 State& S();

@@ -69,6 +69,13 @@ void NoteAdopted(uintptr_t id);
 void ForgetAdopted(uintptr_t id);
 bool TakeAdoptedGone();
 
+// The display beyond SDL (sdl_x11_windows.cpp): the class that other programs see on a window
+// of ours, the root window's id (0 where there is none), and another program's top-level
+// window of a class and title brought forward (false when there is none).
+void NameNativeWindow(SDL_Window* window, const char* className);
+uintptr_t NativeRootWindow();
+bool RaiseOtherProgramsWindow(const char* className, const char* title);
+
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 
 // The platform's narrow strings are Latin-1; SDL speaks UTF-8 (sdl_text.cpp).

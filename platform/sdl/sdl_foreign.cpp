@@ -43,11 +43,14 @@ bool gAdoptedGone = false;
 XErrorHandler gOtherErrors = nullptr;
 
 int NoteAdoptedGone(Display* display, XErrorEvent* error) {
-    bool aboutAdopted = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (aboutAdopted && gAdopted.count(error->resourceid)) {
+    bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (gone && gAdopted.count(error->resourceid)) {
         gAdoptedGone = true;
         return 0;
     }
+    // Input that another client already takes on that window (the root's button presses under
+    // a window manager): the surface draws all the same.
+    if (error->error_code == BadAccess && gAdopted.count(error->resourceid)) return 0;
     return gOtherErrors ? gOtherErrors(display, error) : 0;
 }
 #endif
