@@ -218,12 +218,8 @@ TEST_F(RegistryTest, FileIsReadableRegeditText) {
     ASSERT_EQ(RegSetValueExA(key, "note", 0, REG_SZ, reinterpret_cast<const BYTE*>("hi"), 3),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    // Every key made has a section, as in an export of the whole hive.
+    // Only the key made has a section: the keys above it are implied, as on import.
     EXPECT_EQ(ReadText(file), "REGEDIT4\n"
-                              "\n"
-                              "[HKEY_CURRENT_USER\\Software]\n"
-                              "\n"
-                              "[HKEY_CURRENT_USER\\Software\\Corvantis]\n"
                               "\n"
                               "[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"
                               "\"speed\"=dword:0000003c\n"

@@ -45,6 +45,20 @@ TEST_F(SettingsTest, FirstReadWithoutKeyCreatesItAndAnswersDefaults) {
     EXPECT_EQ(c2, 7);
 }
 
+TEST_F(SettingsTest, FirstReadsWriteTheKeyAndNothingElse) {
+    std::string file = TestUseTemporaryRegistry();
+    ReadSetting(kSpeedValue, kDefaultSpeed);
+    int32_t c1 = -1, c2 = -1;
+    ReadSpriteCounts(&c1, &c2);
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[256] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, n),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n\n");
+}
+
 TEST_F(SettingsTest, WrittenValuesReadBackUnbounded) {
     EXPECT_TRUE(WriteSetting(kSpeedValue, 500));
     EXPECT_TRUE(WriteSetting(kSprite1CountValue, -3));
