@@ -8,7 +8,9 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
+    # libx11-dev: the SDL backend speaks to the X display itself (foreign windows, the root
+    # window, other programs' savers).
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen.
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool" ;;
