@@ -75,6 +75,19 @@ Window FindNamed(Display* display, Window window, const char* className, const c
     return found;
 }
 
+// Asks a window manager, where one runs, to make the window the active one; without one the
+// request goes nowhere.
+void ActivateWithWindowManager(Display* display, Window root, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // from an application
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0; // a window that goes while it is looked at is simply not found
 }
@@ -137,6 +150,7 @@ bool RaiseOtherProgramsWindow(const char* className, const char* title) {
     }
     if (found) {
         XRaiseWindow(display, top);
+        ActivateWithWindowManager(display, root, found);
         XSync(display, False);
     }
     XSetErrorHandler(previous);
