@@ -61,8 +61,10 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
 uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
 
-// True when `id` names a native window of the display that SDL can adopt (sdl_foreign.cpp).
-bool NativeWindowExists(uintptr_t id);
+// The native window to draw in for the id `id`: the window it names, or where a child of it
+// covers it all (as a toolkit's widget covers its top-level window), that child; 0 when `id`
+// names no window of the display that SDL can adopt (sdl_foreign.cpp).
+uintptr_t NativeDrawingWindow(uintptr_t id);
 // The adopted windows: failed requests about them are noted, not fatal. TakeAdoptedGone
 // answers (once) whether one has gone since it was last asked.
 void NoteAdopted(uintptr_t id);

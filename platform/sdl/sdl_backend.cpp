@@ -67,17 +67,23 @@ int Side(int32_t from, int32_t to) {
     return std::max(to - from, 1);
 }
 
-SDL_Window* MakeWindow(const SurfaceSpec& spec) {
+// The window of a surface; for one inside a foreign native window, `adopted` is the native
+// window it draws in.
+SDL_Window* MakeWindow(const SurfaceSpec& spec, uintptr_t* adopted) {
+    *adopted = 0;
     if (spec.nativeParent) {
         // A foreign native window (an X11 window id): the surface draws inside it. Failed
         // requests about it (another client holding its button presses) are noted from the
         // start, not fatal.
-        if (!NativeWindowExists(spec.nativeParent)) return nullptr;
-        NoteAdopted(spec.nativeParent);
-        SDL_Window* adopted =
-            SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.nativeParent));
-        if (!adopted) ForgetAdopted(spec.nativeParent);
-        return adopted;
+        uintptr_t native = NativeDrawingWindow(spec.nativeParent);
+        if (!native) return nullptr;
+        NoteAdopted(native);
+        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(native));
+        if (window)
+            *adopted = native;
+        else
+            ForgetAdopted(native);
+        return window;
     }
     std::string title = Utf8FromLatin1(spec.title);
     const RECT& r = spec.screenRect;
@@ -100,17 +106,18 @@ SDL_Window* MakeWindow(const SurfaceSpec& spec) {
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     if (!S().videoUp) return 0;
     S().lastPump = 0;
-    SDL_Window* window = MakeWindow(spec);
+    uintptr_t adopted = 0;
+    SDL_Window* window = MakeWindow(spec, &adopted);
     if (!window) return 0;
     uint32_t id = SDL_GetWindowID(window);
     if (id == 0 || S().surfaces.count(id)) {
         SDL_DestroyWindow(window);
-        if (spec.nativeParent) ForgetAdopted(spec.nativeParent);
+        if (adopted) ForgetAdopted(adopted);
         return 0;
     }
     Surface& surface = S().surfaces[id];
     surface.window = window;
-    surface.adopted = spec.nativeParent; // noted as adopted by MakeWindow
+    surface.adopted = adopted; // noted as adopted by MakeWindow
     // An adopted window is already on screen.
     surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
     return id;

@@ -220,8 +220,8 @@ fi
 
 # --- Preview into a foreign window: drawn inside it, nowhere else.
 start logo xlogo -geometry 480x270+200+150
-if logo_id=$(window_id xlogo); then
-    logo_id=$(drawing_window_of "$logo_id")
+if top_id=$(window_id xlogo); then
+    logo_id=$(drawing_window_of "$top_id")
     # shellcheck disable=SC2046
     set -- $(geometry_of "$logo_id")
     lx=$1 ly=$2 lw=$3 lh=$4
@@ -258,12 +258,13 @@ if logo_id=$(window_id xlogo); then
         fail "SIGTERM did not end the preview within 5 s"
     fi
     # As XScreenSaver's settings run a programs line for their preview: "--window-id" in hex
-    # appended to it.
-    start preview "$pyxle" /p "$(printf '%d' "$logo_id")" --window-id "$logo_id"
+    # appended to it; here the id of xlogo's top-level window, which its logo widget covers:
+    # the preview draws over the widget.
+    start preview "$pyxle" /p "$(printf '%d' "$logo_id")" --window-id "$top_id"
     sleep 1.5
     shot saver_preview_window_id
     tiles=$(tiles_with_colour "$out/saver_preview_window_id.png" "$area")
-    [ "$tiles" -ge 2 ] && pass "with --window-id $logo_id appended it draws in $tiles of 16 tiles" ||
+    [ "$tiles" -ge 2 ] && pass "with --window-id $top_id appended it draws in $tiles of 16 tiles" ||
         fail "with --window-id appended, colour in only $tiles of 16 tiles of the xlogo window"
     kill -TERM "$preview"
     if finished "$preview" 5; then
