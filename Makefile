@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz-smoke bench art format format-check clean deps
+.PHONY: all build run test test-sanitize fuzz-smoke bench art format format-check clean deps install
 
 all: build
 
@@ -21,6 +21,16 @@ run: build
 
 test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
+
+# Installs pyxle, the tools and the manual page under PREFIX, and the description that lists
+# Pyxle in XScreenSaver's settings where that XScreenSaver reads them (its own folder when it
+# is installed there and writable, else under PREFIX).
+PREFIX ?= /usr/local
+XSCREENSAVER_CONFIG_DIR ?= $(shell d=/usr/share/xscreensaver/config; \
+	if [ -d $$d ] && [ -w $$d ]; then echo $$d; else echo $(PREFIX)/share/xscreensaver/config; fi)
+install: build
+	@cmake -S . -B build -DPYXLE_XSCREENSAVER_CONFIG_DIR=$(XSCREENSAVER_CONFIG_DIR) >/dev/null
+	@cmake --install build --prefix $(PREFIX)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

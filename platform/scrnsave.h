@@ -3,11 +3,15 @@
 // them.
 //
 // Modes, by the first letter after the program path, skipping blanks, '-' and '/', in either
-// case: "s" full screen; "p" or "l" and a decimal window handle ("/p 1234" or "/p:1234"),
-// a preview inside that window, which is one of the program's own windows or else a foreign
+// case: "s" full screen; "p" or "l" and a window id ("/p 1234", "/p:1234", "/p 0x4d2"), a
+// preview inside that window, which is one of the program's own windows or else a foreign
 // native window (an X11 window id); "c" the configuration, owned by the foreground window; none
-// the configuration without owner; "a" the saver password's change. Any other letter, or a
-// handle that names no window, ends with -1.
+// the configuration without owner; "a" the saver password's change. Beside them, and after
+// them, the options of an XScreenSaver hack: "--window-id ID" (or "-window-id") a preview as
+// "/p", "--root" (or "-root") a preview on the window in XSCREENSAVER_WINDOW, else on the root
+// window; the last window named counts. "--help" or "-h" print the usage on standard output
+// and end with 0; anything else, or a window id that names no window, prints what is wrong
+// with the usage on standard error and ends with 1.
 #pragma once
 
 #include "platform/user.h"

@@ -45,6 +45,12 @@ void TestFailAllocation(int n); // the n-th GlobalAlloc from now fails (1: the n
 void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default
 // A foreign native window of that size, which windows can be made to draw inside.
 void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height);
+// The same, standing for the display's root window.
+void TestSetNativeRootWindow(uintptr_t id, int32_t width, int32_t height);
+// A top-level window of another program on the display, of that class and title, and how
+// often such windows were brought forward.
+void TestAddOtherProgramsWindow(const char* className, const char* title);
+uint32_t TestOtherProgramsWindowRaises();
 // Whether the display shows the mouse pointer (ShowCursor's count is 0 or more).
 bool TestPointerShown();
 void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start

@@ -38,6 +38,7 @@ struct SurfaceSpec {
     bool coverScreen;       // borderless, covering the primary display
     uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none. A surface
                             // cannot be made inside an id that names no window.
+    const char* className;  // the window's class, which other programs see; may be null
 };
 
 struct Backend {
@@ -64,6 +65,11 @@ struct Backend {
     int (*MessageBox)(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
     // Shows or hides the mouse pointer over the program's surfaces.
     void (*ShowPointer)(bool shown);
+    // The native id of the display's root window, which a surface can draw inside; 0 for none.
+    uintptr_t (*NativeRootWindow)();
+    // Brings forward a top-level window of another program on the same display whose class
+    // and title are these; false when there is none.
+    bool (*RaiseOtherProgramsWindow)(const char* className, const char* title);
 };
 
 extern const Backend kHeadlessBackend;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pyxle::platform::headless {
@@ -42,6 +43,10 @@ struct State {
     std::map<uint32_t, AudioOutput> outputs;
     uint32_t nextOutput = 1;
     std::vector<RecordedWaveWrite> waveWrites;
+    uintptr_t nativeRoot = 0; // the id of the native window that stands for the root window
+    // Top-level windows of other programs: class and title; how often one was brought forward.
+    std::vector<std::pair<std::string, std::string>> otherWindows;
+    uint32_t otherWindowRaises = 0;
 };
 
 State& S();

@@ -81,6 +81,20 @@ void ShowPointer(bool shown) {
     S().pointerShown = shown;
 }
 
+uintptr_t NativeRootWindow() {
+    return S().nativeRoot;
+}
+
+bool RaiseOtherProgramsWindow(const char* className, const char* title) {
+    for (const auto& [otherClass, otherTitle] : S().otherWindows) {
+        if (otherClass == (className ? className : "") && otherTitle == (title ? title : "")) {
+            S().otherWindowRaises++;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 } // namespace headless
 
@@ -98,6 +112,8 @@ const Backend kHeadlessBackend = {
     headless::WaitEvent,
     headless::MessageBox,
     headless::ShowPointer,
+    headless::NativeRootWindow,
+    headless::RaiseOtherProgramsWindow,
 };
 
 } // namespace pyxle::platform

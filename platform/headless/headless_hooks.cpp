@@ -75,6 +75,19 @@ void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height) {
     if (id) S().nativeWindows[id] = RECT{0, 0, std::max(width, 0), std::max(height, 0)};
 }
 
+void TestSetNativeRootWindow(uintptr_t id, int32_t width, int32_t height) {
+    TestAddNativeWindow(id, width, height);
+    S().nativeRoot = id;
+}
+
+void TestAddOtherProgramsWindow(const char* className, const char* title) {
+    S().otherWindows.emplace_back(className ? className : "", title ? title : "");
+}
+
+uint32_t TestOtherProgramsWindowRaises() {
+    return S().otherWindowRaises;
+}
+
 void TestSetScreenSize(int32_t width, int32_t height) {
     S().screenWidth = std::max(width, 0);
     S().screenHeight = std::max(height, 0);

@@ -92,7 +92,8 @@ LONG Change(HKEY key, LPCSTR name, bool remove, DWORD type, const BYTE* data, DW
             if (!k || !k->Remove(valueName)) return ERROR_FILE_NOT_FOUND;
         } else {
             bool created = false;
-            Key& k = hive.Ensure(path, true, &created); // again, if another process deleted it
+            // Again, if another process deleted it; the keys above it are implied by its section.
+            Key& k = hive.Ensure(path, false, &created);
             k.Set(valueName, type, data, size);
         }
         *write = true;
@@ -125,7 +126,7 @@ LONG CreateKey(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY resu
                 }
                 isNew = true;
                 *write = true;
-                path = hive.Ensure(path, true, &isNew).path;
+                path = hive.Ensure(path, false, &isNew).path; // parents implied
                 return ERROR_SUCCESS;
             });
             if (error) return error;

@@ -2,7 +2,11 @@
 #include "platform/kernel.h"
 #include "platform/scrnsave.h"
 #include "platform/scrnsave/command_line.h"
+#include "platform/scrnsave/messages.h"
 #include "platform/scrnsave/saver_window.h"
+#include "platform/user/native_window.h"
+
+#include <cstdlib>
 
 namespace pyxle::platform::scrnsave {
 namespace {
@@ -60,6 +64,23 @@ int RunSaver(HWND saver) {
     return MessageLoop(saver);
 }
 
+// A preview "on the root window" goes where XScreenSaver says its hacks draw, as every hack
+// does: the window in XSCREENSAVER_WINDOW, else the display's root window.
+int RunRootPreview() {
+    if (const char* given = std::getenv("XSCREENSAVER_WINDOW"); given && *given) {
+        uintptr_t window = ParseWindowId(given);
+        if (!window)
+            return RefuseCommandLine(std::string("XSCREENSAVER_WINDOW=\"") + given +
+                                     "\" is not a window id");
+        HWND saver = CreatePreviewSaver(window);
+        return saver ? MessageLoop(saver) : RefusePreviewWindow(window);
+    }
+    uintptr_t root = pyxle::platform::NativeRootWindow();
+    HWND saver = root ? CreatePreviewSaver(root) : nullptr;
+    if (!saver) return RefuseCommandLine("there is no root window to draw on");
+    return MessageLoop(saver);
+}
+
 } // namespace
 } // namespace pyxle::platform::scrnsave
 
@@ -82,13 +103,21 @@ int RunScreenSaver(int argc, char** argv, const ScreenSaverCallbacks& callbacks)
             SetForegroundWindow(running);
             return 0;
         }
+        // One saver on a display: another program's counts as well.
+        if (pyxle::platform::RaiseOtherProgramsWindow(WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle))
+            return 0;
         if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
         return RunSaver(CreateFullScreenSaver());
-    case Mode::Preview:
+    case Mode::Preview: {
         if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
-        return RunSaver(CreatePreviewSaver(command.window));
+        if (command.root) return RunRootPreview();
+        HWND saver = CreatePreviewSaver(command.window);
+        return saver ? MessageLoop(saver) : RefusePreviewWindow(command.window);
+    }
+    case Mode::Help:
+        return ShowUsage();
     case Mode::Invalid:
-        break;
+        return RefuseCommandLine(command.problem);
     }
     return kFailed;
 }

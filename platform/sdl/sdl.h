@@ -62,13 +62,22 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
 uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
 
-// True when `id` names a native window of the display that SDL can adopt (sdl_foreign.cpp).
-bool NativeWindowExists(uintptr_t id);
+// The native window to draw in for the id `id`: the window it names, or where a child of it
+// covers it all (as a toolkit's widget covers its top-level window), that child; 0 when `id`
+// names no window of the display that SDL can adopt (sdl_foreign.cpp).
+uintptr_t NativeDrawingWindow(uintptr_t id);
 // The adopted windows: failed requests about them are noted, not fatal. TakeAdoptedGone
 // answers (once) whether one has gone since it was last asked.
 void NoteAdopted(uintptr_t id);
 void ForgetAdopted(uintptr_t id);
 bool TakeAdoptedGone();
+
+// The display beyond SDL (sdl_x11_windows.cpp): the class that other programs see on a window
+// of ours, the root window's id (0 where there is none), and another program's top-level
+// window of a class and title brought forward (false when there is none).
+void NameNativeWindow(SDL_Window* window, const char* className);
+uintptr_t NativeRootWindow();
+bool RaiseOtherProgramsWindow(const char* className, const char* title);
 
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace pyxle::platform {
 namespace sdl {
@@ -66,40 +67,57 @@ int Side(int32_t from, int32_t to) {
     return std::max(to - from, 1);
 }
 
-SDL_Window* MakeWindow(const SurfaceSpec& spec) {
+// The window of a surface; for one inside a foreign native window, `adopted` is the native
+// window it draws in.
+SDL_Window* MakeWindow(const SurfaceSpec& spec, uintptr_t* adopted) {
+    *adopted = 0;
     if (spec.nativeParent) {
-        // A foreign native window (an X11 window id): the surface draws inside it.
-        if (!NativeWindowExists(spec.nativeParent)) return nullptr;
-        return SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.nativeParent));
+        // A foreign native window (an X11 window id): the surface draws inside it. Failed
+        // requests about it (another client holding its button presses) are noted from the
+        // start, not fatal.
+        uintptr_t native = NativeDrawingWindow(spec.nativeParent);
+        if (!native) return nullptr;
+        NoteAdopted(native);
+        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(native));
+        if (window)
+            *adopted = native;
+        else
+            ForgetAdopted(native);
+        return window;
     }
     std::string title = Utf8FromLatin1(spec.title);
     const RECT& r = spec.screenRect;
+    SDL_Window* window;
     if (spec.coverScreen) {
         // A borderless window of the display's size: SDL's desktop full-screen mode stays
         // small where no window manager runs.
         SDL_Rect d = PrimaryBounds();
-        return SDL_CreateWindow(title.c_str(), d.x, d.y, std::max(d.w, 1), std::max(d.h, 1),
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                    SDL_WINDOW_ALWAYS_ON_TOP);
+        window =
+            SDL_CreateWindow(title.c_str(), d.x, d.y, std::max(d.w, 1), std::max(d.h, 1),
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+    } else {
+        window = SDL_CreateWindow(title.c_str(), r.left, r.top, Side(r.left, r.right),
+                                  Side(r.top, r.bottom), SDL_WINDOW_HIDDEN);
     }
-    return SDL_CreateWindow(title.c_str(), r.left, r.top, Side(r.left, r.right),
-                            Side(r.top, r.bottom), SDL_WINDOW_HIDDEN);
+    NameNativeWindow(window, spec.className);
+    return window;
 }
 
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     if (!S().videoUp) return 0;
     S().lastPump = 0;
-    SDL_Window* window = MakeWindow(spec);
+    uintptr_t adopted = 0;
+    SDL_Window* window = MakeWindow(spec, &adopted);
     if (!window) return 0;
     uint32_t id = SDL_GetWindowID(window);
     if (id == 0 || S().surfaces.count(id)) {
         SDL_DestroyWindow(window);
+        if (adopted) ForgetAdopted(adopted);
         return 0;
     }
     Surface& surface = S().surfaces[id];
     surface.window = window;
-    surface.adopted = spec.nativeParent;
-    if (surface.adopted) NoteAdopted(surface.adopted);
+    surface.adopted = adopted; // noted as adopted by MakeWindow
     // An adopted window is already on screen.
     surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
     return id;
@@ -151,6 +169,8 @@ const Backend kSdlBackend = {
     sdl::WaitEvent,
     sdl::MessageBox,
     sdl::ShowPointer,
+    sdl::NativeRootWindow,
+    sdl::RaiseOtherProgramsWindow,
 };
 
 namespace {
@@ -163,19 +183,33 @@ bool ShowsNothing(const char* driver) {
     return invisible && !(asked && SDL_strcasecmp(asked, driver) == 0);
 }
 
+// Where no Wayland display is named, only X11 is tried: SDL would otherwise go on to Wayland
+// after X11, whose library complains on stderr about XDG_RUNTIME_DIR.
+void PreferX11WithoutWayland() {
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !(wayland && *wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+std::string DisplayNamed() {
+    const char* display = SDL_getenv("DISPLAY");
+    if (!display || !*display) return "DISPLAY is not set";
+    return std::string("DISPLAY is \"") + display + "\"";
+}
+
 } // namespace
 
-bool UseDisplayBackend() {
-    const char* problem = nullptr;
+bool UseDisplayBackend(std::string* problem) {
+    PreferX11WithoutWayland();
+    std::string why;
     if (!kSdlBackend.Init()) {
-        problem = SDL_GetError();
+        why = DisplayNamed() + ": " + SDL_GetError();
     } else if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || ShowsNothing(driver)) {
         kSdlBackend.Shutdown();
-        problem = "no video driver with a screen";
+        why = DisplayNamed() + ": no video driver with a screen";
     }
-    if (problem) {
-        std::fprintf(stderr, "pyxle: no display to show windows on (%s); running headless\n",
-                     problem);
+    if (!why.empty()) {
+        if (problem) *problem = why;
         return false;
     }
     SelectBackend(kSdlBackend);

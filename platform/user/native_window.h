@@ -14,4 +14,11 @@ namespace pyxle::platform {
 HWND CreateWindowInNative(uintptr_t nativeParent, DWORD exStyle, LPCSTR className,
                           LPCSTR windowName, DWORD style, HINSTANCE instance, LPVOID param);
 
+// The native id of the display's root window, for a preview drawn on it; 0 where there is none.
+uintptr_t NativeRootWindow();
+
+// Whether another program on the same display shows a top-level window of that class and
+// title (FindWindowA sees only this program's windows); if so, it is brought forward.
+bool RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName);
+
 } // namespace pyxle::platform

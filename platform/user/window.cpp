@@ -102,7 +102,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
     if (windowName && !IS_INTRESOURCE(windowName)) w.text = windowName;
     w.extra.assign(size_t(cls->info.cbWndExtra), 0);
     if (nativeParent) {
-        SurfaceSpec spec{w.rect, w.text.c_str(), false, nativeParent};
+        SurfaceSpec spec{w.rect, w.text.c_str(), false, nativeParent, w.className.c_str()};
         w.surface = B().CreateSurface(spec);
         if (!w.surface) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -114,7 +114,8 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
         ResizePixels(w);
     } else if (!child) {
         ResizePixels(w);
-        SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0};
+        SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0,
+                         w.className.c_str()};
         w.surface = B().CreateSurface(spec);
     }
     HWND hwnd = w.handle;

@@ -5,7 +5,10 @@
 #   - full screen: SIGTERM ends it with status 0;
 #   - preview into a foreign X window (an xlogo window): the sprites are drawn inside that
 #     window and nowhere else; SIGTERM ends it with status 0, and so does the window's end;
-#   - preview into an id that names no window: status 255 (-1).
+#   - the same with XScreenSaver's conventions: "--window-id" in hex appended to "/p ID", as
+#     its settings' preview runs a programs line, and "-root" on the root window;
+#   - a second full-screen saver while the first runs ends at once with status 0;
+#   - preview into an id that names no window, and no display at all: status 1 with a message.
 # Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
 # Usage: saver_xvfb_test.sh PYXLE OUT_DIR
 set -u
@@ -180,6 +183,26 @@ else
     fail "no viewable window titled 'Screen Saver' within 5 s"
 fi
 
+# --- A second full-screen saver defers to the first, which stays alone on the display.
+start saver "$pyxle" /s
+if window_id "Screen Saver" >/dev/null; then
+    start second "$pyxle" /s
+    if finished "$second" 1; then
+        [ "$status" -eq 0 ] && pass "a second /s ends at once with status 0" ||
+            fail "a second /s ended with status $status"
+    else
+        fail "a second /s still runs after 1 s"
+    fi
+    savers=$(xwininfo -root -tree | grep -c '"Screen Saver"')
+    [ "$savers" -eq 1 ] && pass "one saver window on the display" ||
+        fail "$savers saver windows on the display"
+    running "$saver" && pass "the first saver still runs" || fail "the first saver ended"
+    kill -TERM "$saver"
+    finished "$saver" 5 || fail "the first saver did not end on SIGTERM"
+else
+    fail "no viewable window titled 'Screen Saver' within 5 s (second saver case)"
+fi
+
 # --- Full screen: SIGTERM.
 start saver "$pyxle" /s
 if window_id "Screen Saver" >/dev/null; then
@@ -197,8 +220,8 @@ fi
 
 # --- Preview into a foreign window: drawn inside it, nowhere else.
 start logo xlogo -geometry 480x270+200+150
-if logo_id=$(window_id xlogo); then
-    logo_id=$(drawing_window_of "$logo_id")
+if top_id=$(window_id xlogo); then
+    logo_id=$(drawing_window_of "$top_id")
     # shellcheck disable=SC2046
     set -- $(geometry_of "$logo_id")
     lx=$1 ly=$2 lw=$3 lh=$4
@@ -234,6 +257,22 @@ if logo_id=$(window_id xlogo); then
     else
         fail "SIGTERM did not end the preview within 5 s"
     fi
+    # As XScreenSaver's settings run a programs line for their preview: "--window-id" in hex
+    # appended to it; here the id of xlogo's top-level window, which its logo widget covers:
+    # the preview draws over the widget.
+    start preview "$pyxle" /p "$(printf '%d' "$logo_id")" --window-id "$top_id"
+    sleep 1.5
+    shot saver_preview_window_id
+    tiles=$(tiles_with_colour "$out/saver_preview_window_id.png" "$area")
+    [ "$tiles" -ge 2 ] && pass "with --window-id $top_id appended it draws in $tiles of 16 tiles" ||
+        fail "with --window-id appended, colour in only $tiles of 16 tiles of the xlogo window"
+    kill -TERM "$preview"
+    if finished "$preview" 5; then
+        [ "$status" -eq 0 ] && pass "SIGTERM ends the --window-id preview with status 0" ||
+            fail "SIGTERM ended the --window-id preview with status $status"
+    else
+        fail "SIGTERM did not end the --window-id preview within 5 s"
+    fi
     # The window that the preview draws in goes with its owner: the preview ends too.
     start preview "$pyxle" /p "$(printf '%d' "$logo_id")"
     sleep 0.7
@@ -248,13 +287,55 @@ else
     fail "no xlogo window within 5 s"
 fi
 
-# --- Preview into an id that names no window.
-start nowhere "$pyxle" /p 536866816
-if finished "$nowhere" 10; then
-    [ "$status" -eq 255 ] && pass "a preview id naming no window exits with 255" ||
-        fail "a preview id naming no window exited with $status"
+# --- -root: the preview on the root window (no XSCREENSAVER_WINDOW naming another).
+start rooted env -u XSCREENSAVER_WINDOW "$pyxle" -root
+sleep 1.5
+shot saver_root_1
+sleep 0.5
+shot saver_root_2
+tiles=$(tiles_with_colour "$out/saver_root_1.png")
+[ "$tiles" -ge 3 ] && pass "-root draws in $tiles of 16 tiles of the screen" ||
+    fail "-root: colour in only $tiles of 16 tiles of the screen"
+moved=$(pixels_differing "$out/saver_root_1.png" "$out/saver_root_2.png")
+[ "$moved" -gt 1000 ] && pass "-root moves ($moved pixels changed in 0.5 s)" ||
+    fail "-root: only $moved pixels changed in 0.5 s"
+kill -TERM "$rooted"
+if finished "$rooted" 5; then
+    [ "$status" -eq 0 ] && pass "SIGTERM ends -root with status 0" ||
+        fail "SIGTERM ended -root with status $status"
 else
-    fail "a preview id naming no window did not end within 10 s"
+    fail "SIGTERM did not end -root within 5 s"
+fi
+
+# refused NAME SECONDS COMMAND...: COMMAND ends within SECONDS with status 1 and a message
+# starting with "pyxle: " on standard error.
+refused() {
+    _name=$1 _seconds=$2
+    shift 2
+    "$@" >"$work/refused.out" 2>"$work/refused.err" &
+    _pid=$!
+    children="$children $_pid"
+    if finished "$_pid" "$_seconds"; then
+        if [ "$status" -eq 1 ] && grep -q '^pyxle: ' "$work/refused.err"; then
+            pass "$_name: status 1, \"$(head -n 1 "$work/refused.err")\""
+        else
+            fail "$_name: status $status, stderr: $(cat "$work/refused.err")"
+        fi
+    else
+        fail "$_name did not end within $_seconds s"
+    fi
+}
+
+refused "a preview id naming no window" 10 "$pyxle" /p 536866816
+refused "no DISPLAY" 1 env -u DISPLAY -u WAYLAND_DISPLAY "$pyxle" /s
+refused "a DISPLAY naming no server" 1 env -u WAYLAND_DISPLAY DISPLAY=:4095 "$pyxle" /s
+if grep -q 'cannot open the display (DISPLAY is ":4095"' "$work/refused.err"; then
+    pass "the message names DISPLAY"
+else
+    fail "the message does not name DISPLAY: $(cat "$work/refused.err")"
+fi
+if grep -qi 'XDG_RUNTIME_DIR' "$work/refused.err"; then
+    fail "stderr has noise that is not ours: $(cat "$work/refused.err")"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -218,12 +218,8 @@ TEST_F(RegistryTest, FileIsReadableRegeditText) {
     ASSERT_EQ(RegSetValueExA(key, "note", 0, REG_SZ, reinterpret_cast<const BYTE*>("hi"), 3),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    // Every key made has a section, as in an export of the whole hive.
+    // Only the key made has a section: the keys above it are implied, as on import.
     EXPECT_EQ(ReadText(file), "REGEDIT4\n"
-                              "\n"
-                              "[HKEY_CURRENT_USER\\Software]\n"
-                              "\n"
-                              "[HKEY_CURRENT_USER\\Software\\Corvantis]\n"
                               "\n"
                               "[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"
                               "\"speed\"=dword:0000003c\n"
@@ -402,25 +398,33 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
               (std::vector<std::string>{"registry.reg", "registry.reg.bad", "registry.reg.bad.1"}));
 }
 
+// A folder where the file should be cannot be read, by root either.
 TEST_F(RegistryTest, UnreadableFileReadsEmptyAndIsKeptAside) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    EXPECT_EQ(SetDword("speed", 3), ERROR_SUCCESS);
-    std::string before = ReadText(file);
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    ASSERT_TRUE(fs::create_directory(file));
+    WriteText(file + "/inside", "kept");
     EXPECT_EQ(GetDword("speed"), std::nullopt);
     EXPECT_EQ(SetDword("count", 4), ERROR_SUCCESS);
     EXPECT_EQ(GetDword("count"), 4u);
-    ASSERT_EQ(chmod((file + ".bad").c_str(), 0600), 0);
-    EXPECT_EQ(ReadText(file + ".bad"), before);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(ReadText(file + ".bad/inside"), "kept");
 }
 
+// A file where the folder should be cannot be written into, by root either.
 TEST_F(RegistryTest, FolderThatCannotBeWrittenFailsTheWrite) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes every folder";
     EXPECT_EQ(SetDword("speed", 3), ERROR_SUCCESS);
-    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
-    EXPECT_EQ(SetDword("speed", 4), ERROR_ACCESS_DENIED);
+    std::string blocker = folder + "/not-a-folder";
+    WriteText(blocker, "a file");
+    TestUseRegistryFile(blocker + "/registry.reg");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_CANTWRITE);
+    EXPECT_EQ(PeekDword("speed"), std::nullopt);
+    EXPECT_EQ(ReadText(blocker), "a file");
+    // The file of before is as it was.
+    TestUseRegistryFile(file);
     EXPECT_EQ(GetDword("speed"), 3u);
-    chmod(folder.c_str(), 0700);
 }
 
 TEST_F(RegistryTest, NoFileMeansNoValuesAndNoWrites) {

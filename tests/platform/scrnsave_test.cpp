@@ -4,6 +4,7 @@
 #include "platform/user.h"
 #include "tests/support/PlatformTest.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,64 +89,142 @@ TEST(ScrnsaveCommandLine, Modes) {
         const char* line;
         Mode mode;
         uintptr_t window;
+        bool root;
     } cases[] = {
-        {"", Mode::ConfigureNoOwner, 0},
-        {"   ", Mode::ConfigureNoOwner, 0},
-        {"/", Mode::ConfigureNoOwner, 0},
-        {"/s", Mode::FullScreen, 0},
-        {"-S", Mode::FullScreen, 0},
-        {"s", Mode::FullScreen, 0},
-        {"  //--s", Mode::FullScreen, 0},
-        {"/save now", Mode::FullScreen, 0}, // the first letter decides
-        {"/c", Mode::Configure, 0},
-        {"/C:1234", Mode::Configure, 0},
-        {"/a 1234", Mode::ChangePassword, 0},
-        {"/A", Mode::ChangePassword, 0},
-        {"/p 1234", Mode::Preview, 1234},
-        {"/p:1234", Mode::Preview, 1234},
-        {"-P 1234", Mode::Preview, 1234},
-        {"/l 99", Mode::Preview, 99},
-        {"/L  :  7  ", Mode::Preview, 7},
-        {"/p", Mode::Invalid, 0},
-        {"/p x", Mode::Invalid, 0},
-        {"/p 12x", Mode::Invalid, 0},
-        {"/p 12 34", Mode::Invalid, 0},
-        {"/p 0", Mode::Invalid, 0},
-        {"/p -5", Mode::Invalid, 0},
-        {"/p 99999999999999999999999", Mode::Invalid, 0},
-        {"/preview 12", Mode::Invalid, 0},
-        {"/x", Mode::Invalid, 0},
-        {"/1", Mode::Invalid, 0},
-        {"?", Mode::Invalid, 0},
+        {"", Mode::ConfigureNoOwner, 0, false},
+        {"   ", Mode::ConfigureNoOwner, 0, false},
+        {"/", Mode::ConfigureNoOwner, 0, false},
+        {"/s", Mode::FullScreen, 0, false},
+        {"-S", Mode::FullScreen, 0, false},
+        {"s", Mode::FullScreen, 0, false},
+        {"  //--s", Mode::FullScreen, 0, false},
+        {"/ s", Mode::FullScreen, 0, false},
+        {"/save", Mode::FullScreen, 0, false}, // the first letter decides
+        {"/c", Mode::Configure, 0, false},
+        {"/C:1234", Mode::Configure, 0, false},
+        {"/a 1234", Mode::ChangePassword, 0, false},
+        {"/A", Mode::ChangePassword, 0, false},
+        {"/p 1234", Mode::Preview, 1234, false},
+        {"/p:1234", Mode::Preview, 1234, false},
+        {"/p1234", Mode::Preview, 1234, false},
+        {"-P 1234", Mode::Preview, 1234, false},
+        {"/l 99", Mode::Preview, 99, false},
+        {"/L  :  7  ", Mode::Preview, 7, false},
+        {"/p 0x600001", Mode::Preview, 0x600001, false}, // as xwininfo prints it
+        {"/p 0X60000a", Mode::Preview, 0x60000A, false},
+        // XScreenSaver's conventions, alone and appended by its settings' preview.
+        {"--window-id 0x401F41", Mode::Preview, 0x401F41, false},
+        {"-window-id 4202305", Mode::Preview, 4202305, false},
+        {"--window-id=0x401f41", Mode::Preview, 0x401F41, false},
+        {"/p 4202305 --window-id 0x401F41", Mode::Preview, 0x401F41, false},
+        {"/p 12 --window-id 0x22", Mode::Preview, 0x22, false}, // the last window counts
+        {"/s --window-id 0x22", Mode::Preview, 0x22, false},
+        {"--root", Mode::Preview, 0, true},
+        {"-root", Mode::Preview, 0, true},
+        {"-root --window-id 0x401F41", Mode::Preview, 0x401F41, false},
+        {"--window-id 5 -root", Mode::Preview, 0, true},
+        {"/a 1234 -root", Mode::Preview, 0, true},
+        {"--help", Mode::Help, 0, false},
+        {"-h", Mode::Help, 0, false},
+        {"/p 12 --help", Mode::Help, 0, false},
+        {"/x --help", Mode::Help, 0, false},
     };
     for (const Case& c : cases) {
         Command command = ParseCommandLine(std::string(c.line));
         EXPECT_EQ(command.mode, c.mode) << '"' << c.line << '"';
         EXPECT_EQ(command.window, c.window) << '"' << c.line << '"';
+        EXPECT_EQ(command.root, c.root) << '"' << c.line << '"';
+        EXPECT_EQ(command.problem, "") << '"' << c.line << '"';
     }
 }
 
-TEST(ScrnsaveCommandLine, ArgumentsJoinAfterTheProgramPath) {
-    char program[] = "pyxle", p[] = "/p", handle[] = "4321", s[] = "/s";
+TEST(ScrnsaveCommandLine, BadLinesSayWhatIsWrong) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"/x", "unknown mode \"/x\""},
+        {"/1", "unknown mode \"/1\""},
+        {"?", "unknown mode \"?\""},
+        {"/preview 12", "unknown mode \"/preview\""},
+        {"/p", "\"/p\" needs a window id"},
+        {"/p --window-id", "\"/p\" needs a window id"},
+        {"/p x", "\"x\" is not a window id"},
+        {"/p notanumber", "\"notanumber\" is not a window id"},
+        {"/p 12x", "\"12x\" is not a window id"},
+        {"/p 0", "\"0\" is not a window id"},
+        {"/p 0x", "\"0x\" is not a window id"},
+        {"/p 0xg1", "\"0xg1\" is not a window id"},
+        {"/p -5", "\"-5\" is not a window id"},
+        {"/p 99999999999999999999999", "\"99999999999999999999999\" is not a window id"},
+        {"/p 0x10000000000000000", "\"0x10000000000000000\" is not a window id"},
+        {"/p 12 34", "unexpected argument \"34\""},
+        {"/s now", "unexpected argument \"now\""},
+        {"--window-id", "\"--window-id\" needs a window id"},
+        {"/p 12 -window-id", "\"-window-id\" needs a window id"},
+        {"--window-id=", "\"\" is not a window id"},
+        {"--window-id 0x401F41 --fps", "unexpected argument \"--fps\""},
+        {"--rooted", "unknown mode \"--rooted\""},
+    };
+    for (const Case& c : cases) {
+        Command command = ParseCommandLine(std::string(c.line));
+        EXPECT_EQ(command.mode, Mode::Invalid) << '"' << c.line << '"';
+        EXPECT_EQ(command.problem, c.problem) << '"' << c.line << '"';
+    }
+}
+
+TEST(ScrnsaveCommandLine, ArgumentsAreTakenOneByOneAfterTheProgramPath) {
+    char program[] = "pyxle", p[] = "/p", handle[] = "4321", s[] = "/s", blank[] = " ",
+         option[] = "--window-id", hex[] = "0x401F41";
     char* preview[] = {program, p, handle, nullptr};
     Command command = ParseCommandLine(3, preview);
     EXPECT_EQ(command.mode, Mode::Preview);
     EXPECT_EQ(command.window, 4321u);
-    char* full[] = {program, s, nullptr};
-    EXPECT_EQ(ParseCommandLine(2, full).mode, Mode::FullScreen);
+    char* appended[] = {program, p, handle, option, hex, nullptr};
+    EXPECT_EQ(ParseCommandLine(5, appended).window, 0x401F41u);
+    char* full[] = {program, s, blank, nullptr};
+    EXPECT_EQ(ParseCommandLine(3, full).mode, Mode::FullScreen);
     char* none[] = {program, nullptr};
     EXPECT_EQ(ParseCommandLine(1, none).mode, Mode::ConfigureNoOwner);
 }
 
-TEST_F(ScrnsaveTest, BadCommandLinesEndWithMinusOne) {
+TEST_F(ScrnsaveTest, BadCommandLinesSayWhyAndEndWithOne) {
     const std::vector<std::vector<std::string>> cases = {
-        {"/x"}, {"/p"}, {"/p", "abc"}, {"/l", "-3"}, {"/p", "123456"}, // no such window
+        {"/x"}, {"/p"}, {"/p", "abc"}, {"/l", "-3"}, {"/p", "12", "34"},
     };
     for (const auto& args : cases) {
-        EXPECT_EQ(Run(args), -1) << args[0];
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(args), 1) << args[0];
+        std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told.rfind("pyxle: ", 0), 0u) << told;
+        EXPECT_NE(told.find("usage: pyxle"), std::string::npos) << told;
+        EXPECT_NE(told.find("hexadecimal with 0x"), std::string::npos) << told;
         EXPECT_EQ(FindWindowA(WINDOWS_SCREEN_SAVER_CLASS, nullptr), nullptr);
     }
     EXPECT_TRUE(TestMessageBoxes().empty());
+    EXPECT_EQ(Count(WM_CREATE), 0u);
+}
+
+TEST_F(ScrnsaveTest, PreviewIdNamingNoWindowSaysSoAndEndsWithOne) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"/p", "12345"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pyxle: no window 0x3039 (12345) on this display to show the preview in;\n"
+              "xwininfo prints the id of the window you click on.\n");
+    EXPECT_EQ(Count(WM_CREATE), 0u);
+}
+
+TEST_F(ScrnsaveTest, HelpGoesToStandardOutputWithZero) {
+    for (const char* help : {"--help", "-h"}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run({help}), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(out.rfind("usage: pyxle", 0), 0u) << out;
+        for (const char* mode : {"/s", "/p ID", "/c", "/a ID", "--window-id ID", "--root"})
+            EXPECT_NE(out.find(mode), std::string::npos) << mode;
+    }
     EXPECT_EQ(Count(WM_CREATE), 0u);
 }
 
@@ -235,6 +314,63 @@ TEST_F(ScrnsaveTest, FullScreenWindowCoversTheScreenAndEndsOnAKey) {
     WNDCLASSA wc;
     ASSERT_TRUE(GetClassInfoA(hMainInstance, WINDOWS_SCREEN_SAVER_CLASS, &wc));
     EXPECT_EQ(wc.style, UINT(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+}
+
+TEST_F(ScrnsaveTest, ASaverOfAnotherProgramOnTheDisplayIsBroughtForward) {
+    // Of another class or title it does not count.
+    TestAddOtherProgramsWindow(WINDOWS_SCREEN_SAVER_CLASS, "Preview");
+    TestAddOtherProgramsWindow("OtherClass", "Screen Saver");
+    before = [](HWND, UINT message, WPARAM, LPARAM) {
+        if (message == WM_CREATE) TestInjectQuit();
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_EQ(Count(WM_CREATE), 1u);
+    EXPECT_EQ(TestOtherProgramsWindowRaises(), 0u);
+    received.clear();
+    TestAddOtherProgramsWindow(WINDOWS_SCREEN_SAVER_CLASS, "Screen Saver");
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(TestOtherProgramsWindowRaises(), 1u);
+}
+
+TEST_F(ScrnsaveTest, XScreenSaverOptionsPreviewInTheirWindow) {
+    const uintptr_t given = 0x401F41, root = 0x2A0, xscreensaver = 0x500001;
+    TestAddNativeWindow(given, 320, 240);
+    TestSetNativeRootWindow(root, 800, 600);
+    TestAddNativeWindow(xscreensaver, 640, 480);
+    RECT client{};
+    before = [&](HWND hwnd, UINT message, WPARAM, LPARAM) {
+        if (message != WM_CREATE) return;
+        GetClientRect(hwnd, &client);
+        TestInjectQuit();
+    };
+    struct Case {
+        std::vector<std::string> args;
+        const char* xscreensaverWindow; // XSCREENSAVER_WINDOW, null for unset
+        LONG width;
+    } cases[] = {
+        {{"--window-id", "0x401F41"}, nullptr, 320},
+        {{"/p", "4202305", "--window-id", "0x401F41"}, nullptr, 320},
+        {{"-root"}, nullptr, 800},
+        {{"--root"}, "0x500001", 640},
+        {{"-root", "--window-id", "0x401f41"}, "0x500001", 320},
+    };
+    for (const Case& c : cases) {
+        if (c.xscreensaverWindow)
+            setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+        else
+            unsetenv("XSCREENSAVER_WINDOW");
+        client = RECT{};
+        EXPECT_EQ(Run(c.args), 0) << c.args[0];
+        EXPECT_EQ(client.right, c.width) << c.args[0];
+    }
+    setenv("XSCREENSAVER_WINDOW", "nonsense", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"-root"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
+                  "pyxle: XSCREENSAVER_WINDOW=\"nonsense\" is not a window id\n", 0),
+              0u);
+    unsetenv("XSCREENSAVER_WINDOW");
 }
 
 TEST_F(ScrnsaveTest, SecondFullScreenSaverDefersToTheFirst) {
@@ -350,7 +486,9 @@ TEST_F(ScrnsaveTest, PreviewInsideAForeignWindow) {
     EXPECT_FALSE(IsWindow(seen));
     EXPECT_EQ(client.right, 320);
     EXPECT_EQ(client.bottom, 240);
-    EXPECT_EQ(Run({"/p", std::to_string(foreign + 1)}), -1); // names no window
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"/p", std::to_string(foreign + 1)}), 1); // names no window
+    testing::internal::GetCapturedStderr();
 }
 
 // As the saver's frame loop does: inside a timer message, pump the window's own messages until

@@ -131,7 +131,7 @@ TEST_F(SdlBackendTest, VideoLeavesTheDisplaysScreenSaverOn) {
 
 TEST_F(SdlBackendTest, AForeignWindowThatCannotBeAdoptedMakesNoSurface) {
     // The offscreen driver has no native windows; on X11 an id naming no window fails alike.
-    SurfaceSpec spec{RECT{0, 0, 10, 10}, "preview", false, 0x1234};
+    SurfaceSpec spec{RECT{0, 0, 10, 10}, "preview", false, 0x1234, "Preview"};
     EXPECT_EQ(kSdlBackend.CreateSurface(spec), 0u);
     EXPECT_TRUE(sdl::S().surfaces.empty());
 }

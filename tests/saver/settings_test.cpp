@@ -45,6 +45,40 @@ TEST_F(SettingsTest, FirstReadWithoutKeyCreatesItAndAnswersDefaults) {
     EXPECT_EQ(c2, 7);
 }
 
+TEST_F(SettingsTest, FirstReadsWriteTheKeyAndNothingElse) {
+    std::string file = TestUseTemporaryRegistry();
+    ReadSetting(kSpeedValue, kDefaultSpeed);
+    int32_t c1 = -1, c2 = -1;
+    ReadSpriteCounts(&c1, &c2);
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[256] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, n),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n\n");
+}
+
+// The section that the README and the manual page give users to paste.
+TEST_F(SettingsTest, TheDocumentedSectionSetsAllThree) {
+    std::string file = TestUseTemporaryRegistry();
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("REGEDIT4\n"
+               "\n"
+               "[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"
+               "\"speed\"=dword:00000050\n"
+               "\"sprite 1 count\"=dword:00000002\n"
+               "\"sprite 2 count\"=dword:00000006\n",
+               f);
+    std::fclose(f);
+    EXPECT_EQ(ReadSetting(kSpeedValue, kDefaultSpeed), 80);
+    int32_t c1 = -1, c2 = -1;
+    ReadSpriteCounts(&c1, &c2);
+    EXPECT_EQ(c1, 2);
+    EXPECT_EQ(c2, 6);
+}
+
 TEST_F(SettingsTest, WrittenValuesReadBackUnbounded) {
     EXPECT_TRUE(WriteSetting(kSpeedValue, 500));
     EXPECT_TRUE(WriteSetting(kSprite1CountValue, -3));

@@ -11,6 +11,16 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: pyxle-art FOLDER\n"
+                          "  draws the saver's four animations into FOLDER (which must exist)\n"
+                          "  as 116.flc, 118.flc, 122.flc and 124.flc\n"
+                          "  -h, --help   this text\n";
+
+int Refuse(const std::string& problem) {
+    std::fprintf(stderr, "pyxle-art: %s\n%s", problem.c_str(), kUsage);
+    return 1;
+}
+
 constexpr uint32_t kDelayMs = 60;
 constexpr int kLoopFrames = 12;
 
@@ -28,18 +38,31 @@ bool Save(const std::string& folder, const char* name, int size,
     std::string path = folder + "/" + name;
     if (flc::SaveFile(path, flc::WriteAnimation(flc::Kind::Flc, size, size, kDelayMs, frames)))
         return true;
-    std::fprintf(stderr, "pyxle-art: cannot write %s\n", path.c_str());
+    std::remove(path.c_str()); // nothing half written stays
+    std::fprintf(stderr, "pyxle-art: %s: cannot be written\n", path.c_str());
     return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pyxle-art FOLDER\n");
-        return 2;
+    std::vector<std::string> operands;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            return Refuse("unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
     }
-    std::string folder = argv[1];
+    if (operands.size() != 1) return Refuse("one FOLDER is needed");
+    const std::string& folder = operands[0];
     bool ok = Save(folder, "116.flc", 200, Frames(art::DrawStar, 200, kLoopFrames, 0));
     ok = Save(folder, "118.flc", 100, Frames(art::DrawPlanet, 100, kLoopFrames, 0)) && ok;
     // The samples: each figure at a turn that shows it well.

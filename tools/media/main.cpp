@@ -2,8 +2,10 @@
 //   pyxle-media info FILE                 format, size, frames, delay, depth
 //   pyxle-media frames FILE OUT           every frame as OUT/frame-NNN.png
 //   pyxle-media frames --raw FILE OUT     every frame as packed RGB24 in the one file OUT
-// Frames are drawn as the engine draws them, into an 8-bit bitmap, and coloured with the
-// picture's palette. The engine's reports are printed to stderr; failures exit with 1.
+// Options may stand before or after the operands; "--" ends them. Frames are drawn as the
+// engine draws them, into an 8-bit bitmap, and coloured with the picture's palette. The
+// engine's reports are printed to stderr as "pyxle-media: FILE: message", each once; a
+// failure ends with status 1, and the frames written before it are kept and counted.
 #include "base/mObject.h"
 #include "graphics/mBitmap.h"
 #include "media/mImageFlic.h"
@@ -17,26 +19,54 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: pyxle-media info FILE\n"
+    "       pyxle-media frames [--raw] FILE OUT\n"
+    "       pyxle-media play FILE.wav [--passes N]\n"
+    "  info FILE            what the reader finds: format, size, frames, delay, depth\n"
+    "  frames FILE FOLDER   every frame as FOLDER/frame-NNN.png\n"
+    "  frames --raw FILE OUT\n"
+    "                       every frame as packed 24-bit RGB in the one file OUT\n"
+    "  play FILE.wav [--passes N]\n"
+    "                       plays the sound N times (1 by default; 0: endlessly)\n"
+    "  -h, --help           this text\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: pyxle-media info FILE\n"
-                 "       pyxle-media frames [--raw] FILE OUT\n"
-                 "       %s\n",
-                 kPlayUsage);
-    return 2;
+    std::fputs(kUsage, stdout);
+    return 0;
+}
+
+int Refuse(const std::string& problem) {
+    std::fprintf(stderr, "pyxle-media: %s\n%s", problem.c_str(), kUsage);
+    return 1;
 }
 
 // Whether the engine reported an error.
 bool gReportedError = false;
+// The file the engine is reading, which its reports name (cut short).
+std::string gReading;
+std::set<std::string> gReported;
 
-// The engine's reports, printed to stderr as they come instead of shown as message boxes.
-int32_t PrintReport(int32_t severity, const char* caption, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+// The engine's reports, printed to stderr as they come instead of shown as message boxes: the
+// file's name in full, then the message without the shortened name the engine appends to it.
+// A report the engine repeats is printed once.
+int32_t PrintReport(int32_t severity, const char*, const char* text) {
+    std::string message = text ? text : "";
+    std::string detail = ":" + gReading.substr(0, 40);
+    if (!gReading.empty() && message.size() > detail.size() &&
+        message.compare(message.size() - detail.size(), detail.size(), detail) == 0)
+        message.resize(message.size() - detail.size());
+    if (severity != kSeverityError) message = "warning: " + message;
+    if (gReported.insert(message).second) {
+        std::fprintf(stderr, "pyxle-media: %s%s%s\n", gReading.c_str(),
+                     gReading.empty() ? "" : ": ", message.c_str());
+    }
     if (severity == kSeverityError) gReportedError = true;
     return IDOK;
 }
@@ -52,13 +82,17 @@ std::string TagText(uint32_t tag) {
 
 // The picture over the file, opened and at frame 0; null when the reader refused it.
 std::unique_ptr<mImageBitmap> OpenPicture(const char* path) {
+    gReading = path;
     auto image = std::make_unique<mImageFlic>();
     if (image->OpenFile(path, 0) != 1 || image->Open() != 1) return nullptr;
     return image;
 }
 
 int Info(const char* path) {
-    if (IsWaveFile(path)) return SoundInfo(path);
+    if (IsWaveFile(path)) {
+        gReading = path;
+        return SoundInfo(path);
+    }
     std::unique_ptr<mImageBitmap> image = OpenPicture(path);
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
@@ -68,17 +102,30 @@ int Info(const char* path) {
     return 0;
 }
 
-// Calls `sink`(frame, rgb) for frames 0 .. frames - 1; false when one cannot be decoded.
-template <typename Sink> bool EachFrame(mImageBitmap& image, Sink sink) {
+// What became of the frames.
+struct Written {
+    int32_t frames = 0;  // handed to the sink and written
+    bool decoded = true; // false: a frame could not be decoded
+    bool written = true; // false: the sink could not write a frame
+};
+
+// Calls `sink`(frame, rgb) for frames 0 .. frames - 1 until one cannot be decoded or written.
+template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
+    Written result;
     const FrameInfo& f = *image.frameInfo;
     mBitmap target;
-    if (target.Create(f.width, -f.height, 8) != 1 || image.SetTarget(&target) != 1) return false;
-    bool ok = true;
+    if (target.Create(f.width, -f.height, 8) != 1 || image.SetTarget(&target) != 1) {
+        result.decoded = false;
+        return result;
+    }
     std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
-    for (int32_t k = 0; k < image.imageInfo->frames && ok; k++) {
-        if (k > 0 && image.SeekFrame(k, 0) != k) ok = false;
-        if (ok && image.Draw(0, 0, nullptr) != k) ok = false;
-        if (!ok) break;
+    for (int32_t k = 0; k < image.imageInfo->frames; k++) {
+        bool reportedBefore = gReportedError;
+        if ((k > 0 && image.SeekFrame(k, 0) != k) || image.Draw(0, 0, nullptr) != k ||
+            gReportedError != reportedBefore) {
+            result.decoded = false;
+            break;
+        }
         const BitmapInfo& b = *target.info;
         uint8_t* out = rgb.data();
         for (int32_t y = 0; y < f.height; y++) {
@@ -89,10 +136,24 @@ template <typename Sink> bool EachFrame(mImageBitmap& image, Sink sink) {
                 *out++ = c.rgbBlue;
             }
         }
-        ok = sink(k, rgb);
+        if (!sink(k, rgb)) {
+            result.written = false;
+            break;
+        }
+        result.frames++;
     }
     image.SetTarget(nullptr);
-    return ok;
+    return result;
+}
+
+// Tells what was kept of OUT after a failure; answers the exit status.
+int TellKept(const std::string& out, const Written& written, int32_t frames) {
+    if (written.decoded && written.written) return 0;
+    if (written.frames > 0)
+        std::fprintf(stderr,
+                     "pyxle-media: %s: holds the first %d of %d frames, those before the failure\n",
+                     out.c_str(), int(written.frames), int(frames));
+    return 1;
 }
 
 int FramesRaw(const char* path, const std::string& out) {
@@ -103,12 +164,28 @@ int FramesRaw(const char* path, const std::string& out) {
         std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));
         return 1;
     }
-    bool ok = EachFrame(*image, [&](int32_t, const std::vector<uint8_t>& rgb) {
-        return std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+    int error = 0;
+    Written written = EachFrame(*image, [&](int32_t, const std::vector<uint8_t>& rgb) {
+        if (std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size()) return true;
+        error = errno;
+        return false;
     });
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "pyxle-media: %s: frames not written\n", out.c_str());
-    return ok ? 0 : 1;
+    if (std::fclose(file) != 0 && written.written) {
+        error = errno;
+        written.written = false;
+    }
+    if (!written.written) {
+        // A frame may be cut short: nothing of the file is kept.
+        std::remove(out.c_str());
+        std::fprintf(stderr, "pyxle-media: %s: %s; the file is removed\n", out.c_str(),
+                     std::strerror(error));
+        return 1;
+    }
+    if (!written.decoded && written.frames == 0) {
+        std::remove(out.c_str());
+        return 1;
+    }
+    return TellKept(out, written, image->imageInfo->frames);
 }
 
 // The folder and any missing folders above it.
@@ -126,23 +203,50 @@ int FramesPng(const char* path, const std::string& out) {
         return 1;
     }
     const FrameInfo& f = *image->frameInfo;
-    bool ok = EachFrame(*image, [&](int32_t k, const std::vector<uint8_t>& rgb) {
+    Written written = EachFrame(*image, [&](int32_t k, const std::vector<uint8_t>& rgb) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%03d.png", int(k));
         if (WritePng(out + name, f.width, f.height, rgb)) return true;
+        std::remove((out + name).c_str());
         std::fprintf(stderr, "pyxle-media: %s%s: not written\n", out.c_str(), name);
         return false;
     });
-    return ok ? 0 : 1;
+    return TellKept(out, written, image->imageInfo->frames);
 }
 
 int Run(int argc, char** argv) {
+    // play parses its own options.
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlaySound(argc - 2, argv + 2);
-    if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "frames") == 0) return FramesPng(argv[2], argv[3]);
-    if (argc == 5 && std::strcmp(argv[1], "frames") == 0 && std::strcmp(argv[2], "--raw") == 0)
-        return FramesRaw(argv[3], argv[4]);
-    return Usage();
+    bool raw = false;
+    std::vector<std::string> operands;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            return Usage();
+        } else if (options && a == "--raw") {
+            raw = true;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            return Refuse("unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
+    }
+    if (operands.empty()) return Refuse("no command given");
+    const std::string& command = operands[0];
+    if (command == "info") {
+        if (raw) return Refuse("--raw is an option of frames");
+        if (operands.size() != 2) return Refuse("info takes one FILE");
+        return Info(operands[1].c_str());
+    }
+    if (command == "frames") {
+        if (operands.size() != 3) return Refuse("frames takes a FILE and an OUT");
+        return raw ? FramesRaw(operands[1].c_str(), operands[2])
+                   : FramesPng(operands[1].c_str(), operands[2]);
+    }
+    return Refuse("unknown command \"" + command + "\"");
 }
 
 } // namespace

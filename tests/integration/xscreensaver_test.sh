@@ -1,0 +1,145 @@
+#!/bin/sh
+# The real pyxle under the real XScreenSaver daemon on a virtual X screen: a programs line with
+# the full path and --root, the daemon activated, the sprites drawn over the screen and moving,
+# and the program gone soon after the daemon is deactivated. XScreenSaver refuses to launch
+# programs as root, so as root the daemon runs as the user nobody. Exits 77 (skipped) where
+# XScreenSaver, Xvfb or the X tools are missing, or where nobody cannot be run as.
+# Usage: xscreensaver_test.sh PYXLE OUT_DIR
+set -u
+pyxle=$1
+out=$2
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+for tool in xscreensaver xscreensaver-command Xvfb xwd convert compare; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
+        exit 77
+    fi
+done
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+    if ! command -v setpriv >/dev/null 2>&1 || ! id nobody >/dev/null 2>&1; then
+        echo "SKIPPED: running as root, and there is no setpriv or no user nobody to run as"
+        exit 77
+    fi
+    as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups"
+fi
+
+. "$here/scripts/xvfb_display.sh"
+mkdir -p "$out"
+work=$(mktemp -d)
+daemon=""
+failures=0
+cleanup() {
+    if [ -n "$daemon" ]; then
+        kill "$daemon" 2>/dev/null
+        wait "$daemon" 2>/dev/null
+    fi
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+pass() {
+    echo "ok: $*"
+}
+
+# The program where the daemon's user can run it, and a home of that user's own.
+chmod 755 "$work"
+mkdir -p "$work/bin" "$work/home"
+cp "$pyxle" "$work/bin/pyxle"
+chmod 755 "$work/bin" "$work/bin/pyxle"
+[ -n "$as_user" ] && chown nobody "$work/home"
+cat >"$work/home/.xscreensaver" <<END
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+programs:	"Pyxle"  $work/bin/pyxle --root \\n
+END
+
+xvfb_start "$work" || exit 1
+echo "Xvfb on $DISPLAY"
+# as_user COMMAND...: COMMAND as the daemon's user, in its home.
+run_as_user() {
+    # shellcheck disable=SC2086
+    $as_user env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY="$DISPLAY" "$@"
+}
+
+run_as_user xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
+daemon=$!
+
+# The daemon answers once it is up.
+tries=0
+until run_as_user xscreensaver-command -time >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 100 ] || ! kill -0 "$daemon" 2>/dev/null; then
+        echo "XScreenSaver did not start:"
+        cat "$work/xscreensaver.log"
+        exit 1
+    fi
+    sleep 0.1
+done
+
+# saver_pid: the pid of the pyxle that the daemon runs, waiting up to 10 s for it.
+saver_pid() {
+    _tries=0
+    while [ "$_tries" -lt 100 ]; do
+        _pid=$(ps -eo pid=,args= | awk -v cmd="$work/bin/pyxle --root" \
+            'index($0, cmd) { print $1; exit }')
+        [ -n "$_pid" ] && echo "$_pid" && return 0
+        _tries=$((_tries + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+shot() {
+    xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" "png:$out/$1.png"
+}
+
+tiles_with_colour() {
+    convert "$1" -crop 4x4@ +repage -format '%[fx:maxima]\n' info: |
+        awk '$1 > 0 { n++ } END { print n + 0 }'
+}
+
+run_as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
+if pid=$(saver_pid); then
+    pass "the daemon runs the programs line (pid $pid)"
+    sleep 1.5
+    shot xscreensaver_1
+    sleep 0.5
+    shot xscreensaver_2
+    tiles=$(tiles_with_colour "$out/xscreensaver_1.png")
+    [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen" ||
+        fail "colour in only $tiles of 16 tiles of the screen"
+    moved=$(compare -metric AE "$out/xscreensaver_1.png" "$out/xscreensaver_2.png" null: 2>&1 |
+        awk '{ printf "%d\n", $1 }')
+    [ "$moved" -gt 1000 ] && pass "the sprites move ($moved pixels changed in 0.5 s)" ||
+        fail "only $moved pixels changed in 0.5 s"
+    run_as_user xscreensaver-command -deactivate >/dev/null 2>&1
+    tries=0
+    while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 40 ]; do
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && fail "pyxle still runs 2 s after the deactivation" ||
+        pass "pyxle ends when the daemon deactivates"
+else
+    fail "the daemon ran no pyxle within 10 s"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "XScreenSaver's log:"
+    cat "$work/xscreensaver.log"
+    echo "$failures check(s) failed; screenshots in $out"
+    exit 1
+fi
+echo "all checks passed; screenshots in $out"
