@@ -64,9 +64,10 @@ TEST_F(SoundToolTest, InfoTellsTheFormatAndDuration) {
                      "duration 1.050 s\n");
 
     w.rate = 0;
-    r = Shell(media + " info '" + Wav("b.wav", w) + "'");
+    std::string bad = Wav("b.wav", w);
+    r = Shell(media + " info '" + bad + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("mAudioWAV: File type error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pyxle-media: " + bad + ": File type error"), std::string::npos) << r.out;
 }
 
 TEST_F(SoundToolTest, PlaySendsEverySampleToTheSoundAndReturnsAtTheEnd) {
