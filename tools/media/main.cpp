@@ -6,8 +6,8 @@
 // picture's palette. The engine's reports are printed to stderr; failures exit with 1.
 #include "base/mObject.h"
 #include "graphics/mBitmap.h"
-#include "media/mImageFlic.h"
 #include "platform/user.h"
+#include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 
 #include <sys/stat.h>
@@ -46,15 +46,8 @@ std::string TagText(uint32_t tag) {
     return out;
 }
 
-// The picture over the file, opened and at frame 0; null when the reader refused it.
-std::unique_ptr<mImageBitmap> OpenPicture(const char* path) {
-    auto image = std::make_unique<mImageFlic>();
-    if (image->OpenFile(path, 0) != 1 || image->Open() != 1) return nullptr;
-    return image;
-}
-
 int Info(const char* path) {
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenPicture(path);
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
     std::printf("format %s\nsize %dx%d\nframes %d\ndelay %d ms\ndepth %d\n",
@@ -67,18 +60,24 @@ int Info(const char* path) {
 template <typename Sink> bool EachFrame(mImageBitmap& image, Sink sink) {
     const FrameInfo& f = *image.frameInfo;
     mBitmap target;
-    if (target.Create(f.width, -f.height, 8) != 1 || image.SetTarget(&target) != 1) return false;
-    bool ok = true;
+    if (target.Create(f.width, -f.height, 8) != 1) return false;
+    // A refused target stays recorded in the reader: it is let go on every path below.
+    bool ok = image.SetTarget(&target) == 1;
+    const int32_t width = f.width, height = f.height;
     std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
     for (int32_t k = 0; k < image.imageInfo->frames && ok; k++) {
         if (k > 0 && image.SeekFrame(k, 0) != k) ok = false;
-        if (ok && image.Draw(0, 0, nullptr) != k) ok = false;
+        // Pages of a multi-page file may differ in size: the frames end at one that does.
+        if (ok && (f.width != width || f.height != height)) ok = false;
+        if (ok && image.Draw(0, 0, nullptr) < 0) ok = false;
         if (!ok) break;
+        // Pictures without colours of their own (deeper than 8 bits) are drawn in the target's.
+        const RGBQUAD* colors = f.palette ? f.palette : target.info->colors;
         const BitmapInfo& b = *target.info;
         uint8_t* out = rgb.data();
         for (int32_t y = 0; y < f.height; y++) {
             for (int32_t x = 0; x < f.width; x++) {
-                const RGBQUAD& c = f.palette[b.topRow[y * b.rowStep + x]];
+                const RGBQUAD& c = colors[b.topRow[y * b.rowStep + x]];
                 *out++ = c.rgbRed;
                 *out++ = c.rgbGreen;
                 *out++ = c.rgbBlue;
@@ -91,7 +90,7 @@ template <typename Sink> bool EachFrame(mImageBitmap& image, Sink sink) {
 }
 
 int FramesRaw(const char* path, const std::string& out) {
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenPicture(path);
     if (!image) return 1;
     FILE* file = std::fopen(out.c_str(), "wb");
     if (!file) {
@@ -114,7 +113,7 @@ bool MakeFolder(const std::string& path) {
 }
 
 int FramesPng(const char* path, const std::string& out) {
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenPicture(path);
     if (!image) return 1;
     if (!MakeFolder(out)) {
         std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));
