@@ -1,5 +1,6 @@
 #include "tools/media/OpenPicture.h"
 
+#include "media/mImageBMP.h"
 #include "media/mImageFlic.h"
 
 #include <cctype>
@@ -27,7 +28,7 @@ void ClosePicture::operator()(mImageBitmap* image) const {
 
 Picture PictureFor(const char* path) {
     std::string ext = ExtensionOf(path);
-    (void)ext;
+    if (ext == "BMP") return Picture(new mImageBMP());
     return Picture(new mImageFlic());
 }
 
