@@ -13,8 +13,8 @@ constexpr uint32_t kUncompressed = 0;
 
 // Offsets in the file header (BITMAPFILEHEADER).
 enum FileHeaderField : int32_t {
-    kTypeAt = 0,    // 16 bits
-    kSizeAt = 2,    // 32 bits, not used
+    kTypeAt = 0,     // 16 bits
+    kSizeAt = 2,     // 32 bits, not used
     kOffBitsAt = 10, // 32 bits: the pixel rows, from the start of this header
 };
 

@@ -141,8 +141,8 @@ int32_t mImageBMP::Draw(int32_t x, int32_t y, const RECT* clip) {
     return drawn ? 0 : -1;
 }
 
-bool mImageBMP::DrawRows(int32_t top, int32_t bottom, int32_t left, int32_t right,
-                         int32_t targetX, int32_t targetY) {
+bool mImageBMP::DrawRows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t targetX,
+                         int32_t targetY) {
     const BitmapInfo* t = targetInfo;
     const int64_t bits = frameInfo->bitCount;
     // Whole bytes of the same depth are copied; anything else becomes 8-bit indexes.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/BmpFormat.h"
+#include "media/PcxFormat.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,8 +36,7 @@ inline std::vector<uint32_t> MakeValues(int width, int height, uint32_t limit, i
     std::vector<uint32_t> v;
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
-            v.push_back(uint32_t((x * 7 + y * 13 + (x * y) % 5 + seed) * 2654435761u >> 8) %
-                        limit);
+            v.push_back(uint32_t((x * 7 + y * 13 + (x * y) % 5 + seed) * 2654435761u >> 8) % limit);
     return v;
 }
 
@@ -109,6 +109,102 @@ inline Bmp MakeBmp(int width, int height, int bits, int seed = 0) {
     Bmp b{width, height, bits, MakeValues(width, height, limit, seed), {}};
     if (bits <= 8) b.colors = MakeColors(1 << bits, seed);
     return b;
+}
+
+// Run-length codes of one plane's bytes: runs of up to 63, single bytes below 0xC0 as they
+// are, others as runs of one.
+inline void EncodePcxRuns(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
+    for (size_t i = 0; i < bytes.size();) {
+        size_t n = 1;
+        while (i + n < bytes.size() && bytes[i + n] == bytes[i] && n < 63) n++;
+        if (n == 1 && bytes[i] < pcx::kRunFlag) {
+            out.push_back(bytes[i]);
+        } else {
+            out.push_back(uint8_t(pcx::kRunFlag | n));
+            out.push_back(bytes[i]);
+        }
+        i += n;
+    }
+}
+
+// A PCX file. `values` holds one value per pixel, top row first: below 8 bits per plane,
+// plane j holds bits j * bits upwards of the value; at 8 bits, one plane is the index and
+// three planes are 0xRRGGBB, red first.
+struct Pcx {
+    int width, height, bits, planes;
+    std::vector<uint32_t> values;
+    std::vector<Rgb> headerColors = MakeColors(16, 7);
+    std::vector<Rgb> tailPalette = {}; // 256 entries, or none
+    int bytesPerLine = 0;              // 0: the fewest even count that holds a row
+
+    int LineBytes() const {
+        if (bytesPerLine) return bytesPerLine;
+        int n = (width * bits + 7) / 8;
+        return n + n % 2;
+    }
+    // Each plane's bytes of row y.
+    std::vector<uint8_t> PlaneRow(int y, int plane) const {
+        std::vector<uint8_t> row(size_t(LineBytes()), 0);
+        for (int x = 0; x < width; x++) {
+            uint32_t v = values[size_t(y) * width + x];
+            uint32_t c = bits == 8 ? (planes == 1 ? v : v >> (16 - 8 * plane)) & 0xFF
+                                   : v >> (plane * bits) & ((1u << bits) - 1);
+            size_t bit = size_t(x) * bits;
+            row[bit / 8] |= uint8_t(c << (8 - bits - bit % 8));
+        }
+        return row;
+    }
+    std::vector<uint8_t> Bytes() const {
+        std::vector<uint8_t> out(pcx::kHeaderSize, 0);
+        out[pcx::kManufacturerAt] = pcx::kManufacturer;
+        out[pcx::kVersionAt] = 5;
+        out[pcx::kEncodingAt] = pcx::kRunLength;
+        out[pcx::kBitsAt] = uint8_t(bits);
+        Put16(out, pcx::kXminAt, 3);
+        Put16(out, pcx::kYminAt, 2);
+        Put16(out, pcx::kXmaxAt, uint32_t(3 + width - 1));
+        Put16(out, pcx::kYmaxAt, uint32_t(2 + height - 1));
+        for (size_t i = 0; i < headerColors.size() && i < 16; i++) {
+            out[pcx::kColorsAt + 3 * i] = headerColors[i].red;
+            out[pcx::kColorsAt + 3 * i + 1] = headerColors[i].green;
+            out[pcx::kColorsAt + 3 * i + 2] = headerColors[i].blue;
+        }
+        out[pcx::kPlanesAt] = uint8_t(planes);
+        Put16(out, pcx::kBytesPerLineAt, uint32_t(LineBytes()));
+        for (int y = 0; y < height; y++)
+            for (int p = 0; p < planes; p++) EncodePcxRuns(PlaneRow(y, p), out);
+        if (!tailPalette.empty()) {
+            out.push_back(pcx::kPaletteMarker);
+            for (const Rgb& c : tailPalette) out.insert(out.end(), {c.red, c.green, c.blue});
+        }
+        return out;
+    }
+};
+
+// A PCX of `bits` bits in `planes` planes, with the 256-colour palette when it is 8-bit.
+inline Pcx MakePcx(int width, int height, int bits, int planes, int seed = 0) {
+    int depth = bits * planes;
+    uint32_t limit = depth >= 24 ? 0x1000000u : 1u << depth;
+    Pcx p{width, height, bits, planes, {}};
+    // Bands of equal values (runs that cross any clip) between noisy rows.
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            p.values.push_back(
+                y % 3 == 1 ? uint32_t(x * 2654435761u + uint32_t(y) + uint32_t(seed)) % limit
+                           : uint32_t((x / 5 + y * 3 + seed) * 40503u) % limit);
+    if (depth == 8) p.tailPalette = MakeColors(256, seed + 1);
+    return p;
+}
+
+// A DCX of the pages' bytes.
+inline std::vector<uint8_t> DcxBytes(const std::vector<std::vector<uint8_t>>& pages) {
+    std::vector<uint8_t> out(size_t(4 + 4 * (pages.size() + 1)), 0);
+    Put32(out, 0, pcx::kDcxMagic);
+    for (size_t i = 0; i < pages.size(); i++) {
+        Put32(out, 4 + 4 * i, uint32_t(out.size()));
+        out.insert(out.end(), pages[i].begin(), pages[i].end());
+    }
+    return out;
 }
 
 } // namespace picfix

@@ -70,9 +70,9 @@ protected:
                 bool inside = px >= 0 && py >= 0 && px < b.width && py < b.height &&
                               tx >= clip.left && tx < clip.right && ty >= clip.top &&
                               ty < clip.bottom;
-                uint8_t want = inside
-                                   ? ExpectedIndex(target, b.bits, b.values[size_t(py) * b.width + px])
-                                   : kUntouched;
+                uint8_t want =
+                    inside ? ExpectedIndex(target, b.bits, b.values[size_t(py) * b.width + px])
+                           : kUntouched;
                 ASSERT_EQ(At(target, tx, ty), want) << what << " at " << tx << "," << ty;
             }
         }
@@ -146,9 +146,9 @@ TEST_F(BmpTest, DrawPlacesEveryDepthExactly) {
                 const struct {
                     int x, y;
                     RECT clip;
-                } placings[] = {{0, 0, {0, 0, 40, 9}},   {-3, -2, {0, 0, 40, 9}},
-                                {-1, 1, {0, 0, 40, 9}},  {5, 2, {6, 3, 9, 7}},
-                                {-7, 0, {2, 0, 40, 9}},  {39, 8, {0, 0, 40, 9}}};
+                } placings[] = {{0, 0, {0, 0, 40, 9}},  {-3, -2, {0, 0, 40, 9}},
+                                {-1, 1, {0, 0, 40, 9}}, {5, 2, {6, 3, 9, 7}},
+                                {-7, 0, {2, 0, 40, 9}}, {39, 8, {0, 0, 40, 9}}};
                 for (const auto& p : placings) {
                     auto image = OverMemory(b.Bytes());
                     auto target = Target(40, 9);
@@ -264,8 +264,8 @@ TEST_F(BmpTest, DamagedDataIsReportedAndNothingElseIsDrawn) {
     EXPECT_EQ(TakeReports(), Reports{"mImageBMP|File read error"});
     for (int y = 0; y < 5; y++)
         for (int x = 0; x < 6; x++)
-            EXPECT_EQ(At(*target, x, y), y >= 3 ? uint8_t(b.values[size_t(y) * 6 + x])
-                                                : kUntouched);
+            EXPECT_EQ(At(*target, x, y),
+                      y >= 3 ? uint8_t(b.values[size_t(y) * 6 + x]) : kUntouched);
     image->SetTarget(nullptr);
     image->Close();
 

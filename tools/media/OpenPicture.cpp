@@ -2,6 +2,7 @@
 
 #include "media/mImageBMP.h"
 #include "media/mImageFlic.h"
+#include "media/mImagePCX.h"
 
 #include <cctype>
 #include <string>
@@ -29,6 +30,8 @@ void ClosePicture::operator()(mImageBitmap* image) const {
 Picture PictureFor(const char* path) {
     std::string ext = ExtensionOf(path);
     if (ext == "BMP") return Picture(new mImageBMP());
+    if (ext == "PCX") return Picture(new mImagePCX());
+    if (ext == "DCX") return Picture(new mImageDCX());
     return Picture(new mImageFlic());
 }
 
