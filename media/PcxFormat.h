@@ -21,8 +21,8 @@ enum HeaderField : int32_t {
     kYminAt = 6,
     kXmaxAt = 8,
     kYmaxAt = 10,
-    kColorsAt = 16, // 16 entries of red, green, blue
-    kPlanesAt = 65, // 8 bits
+    kColorsAt = 16,       // 16 entries of red, green, blue
+    kPlanesAt = 65,       // 8 bits
     kBytesPerLineAt = 66, // 16 bits, per plane
 };
 

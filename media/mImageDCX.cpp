@@ -64,8 +64,8 @@ int32_t mImageDCX::SeekFrame(int32_t frame, int32_t origin) {
     frameInfo->current = page;
     imageInfo->frames = pageCount;
     if (opened) {
-        int64_t end = page + 1 < pageCount ? int64_t(dcxStart) + PageOffset(page + 1)
-                                           : DataLength();
+        int64_t end =
+            page + 1 < pageCount ? int64_t(dcxStart) + PageOffset(page + 1) : DataLength();
         ReadTailPalette(end - pcx::kTailPaletteSize);
     }
     return page;

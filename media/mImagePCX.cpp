@@ -36,8 +36,8 @@ template <class Reader> bool DecodeScanLine(Reader& in, uint8_t* line, int32_t n
 } // namespace
 
 mImagePCX::mImagePCX()
-    : pageMode(0), paletteBlock(nullptr), paletteEntries(nullptr), dataOffset(0),
-      scanLineBytes(0), bytesPerLine(0) {}
+    : pageMode(0), paletteBlock(nullptr), paletteEntries(nullptr), dataOffset(0), scanLineBytes(0),
+      bytesPerLine(0) {}
 
 mImagePCX::~mImagePCX() {
     FreeLockedBlock(&paletteBlock);
@@ -108,9 +108,18 @@ int32_t mImagePCX::OpenPage() {
     return 1;
 }
 
+// A two-colour picture whose header gives both colours alike (many writers leave them 0) is
+// black and white, as monochrome pictures are shown.
 void mImagePCX::ReadHeaderColors(const uint8_t* header) {
     const uint8_t* c = header + pcx::kColorsAt;
     for (int32_t i = 0; i < 16; i++, c += 3) paletteEntries[i] = RGBQUAD{c[2], c[1], c[0], 0};
+    const RGBQUAD& a = paletteEntries[0];
+    const RGBQUAD& b = paletteEntries[1];
+    bool alike = a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+    if (frameInfo->bitCount == 1 && frameInfo->planes == 1 && alike) {
+        paletteEntries[0] = RGBQUAD{0, 0, 0, 0};
+        paletteEntries[1] = RGBQUAD{255, 255, 255, 0};
+    }
 }
 
 // Only pictures of 8 bits in one plane have 256 colours; a marker byte that happens to stand
@@ -155,8 +164,8 @@ int32_t mImagePCX::Draw(int32_t x, int32_t y, const RECT* clip) {
     int64_t lastRow = std::min<int64_t>(bottom - y, f->height);
     int64_t lastCol = std::min<int64_t>(right - x, f->width);
     if (firstRow >= lastRow || firstCol >= lastCol) return 0;
-    bool drawn = DrawRows(int32_t(firstRow), int32_t(lastRow), int32_t(firstCol),
-                          int32_t(lastCol), int32_t(x + firstCol), int32_t(y + firstRow));
+    bool drawn = DrawRows(int32_t(firstRow), int32_t(lastRow), int32_t(firstCol), int32_t(lastCol),
+                          int32_t(x + firstCol), int32_t(y + firstRow));
     return drawn ? 0 : -1;
 }
 

@@ -5,6 +5,7 @@
 #include "media/BmpFormat.h"
 #include "media/PcxFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -43,14 +43,12 @@ uint8_t ExpectedIndex(mBitmap& target, const Pcx& p, uint32_t v) {
 
 // Every target pixel: the picture's where it is placed at (x, y) inside `clip`, else
 // untouched.
-void ExpectPlaced(mBitmap& target, const Pcx& p, int x, int y, RECT clip,
-                  const std::string& what) {
+void ExpectPlaced(mBitmap& target, const Pcx& p, int x, int y, RECT clip, const std::string& what) {
     for (int ty = 0; ty < target.info->height; ty++) {
         for (int tx = 0; tx < target.info->width; tx++) {
             int px = tx - x, py = ty - y;
-            bool inside = px >= 0 && py >= 0 && px < p.width && py < p.height &&
-                          tx >= clip.left && tx < clip.right && ty >= clip.top &&
-                          ty < clip.bottom;
+            bool inside = px >= 0 && py >= 0 && px < p.width && py < p.height && tx >= clip.left &&
+                          tx < clip.right && ty >= clip.top && ty < clip.bottom;
             uint8_t want =
                 inside ? ExpectedIndex(target, p, p.values[size_t(py) * p.width + px]) : kUntouched;
             ASSERT_EQ(At(target, tx, ty), want) << what << " at " << tx << "," << ty;
@@ -120,6 +118,13 @@ TEST_F(PcxTest, HeaderColoursAndPicturesWithoutAPalette) {
     ExpectColors(image->frameInfo->palette + 16, std::vector<picfix::Rgb>(240, {0, 0, 0}), 0,
                  "rest");
     image->Close();
+    // A monochrome picture whose header gives both colours alike is black and white.
+    Pcx mono = MakePcx(9, 3, 1, 1);
+    mono.headerColors.assign(16, {0, 0, 0});
+    auto bw = Over(mono.Bytes());
+    ASSERT_EQ(bw->Open(), 1);
+    ExpectColors(bw->frameInfo->palette, {{0, 0, 0}, {255, 255, 255}}, 0, "monochrome");
+    bw->Close();
     // 24 bits in three planes: no palette. So small a file holds no 769 bytes behind its scan
     // lines: looking for them seeks nowhere before the start.
     for (bool file : {false, true}) {
@@ -144,9 +149,7 @@ TEST_F(PcxTest, HeaderColoursAndPicturesWithoutAPalette) {
 // Every layout that converts, at offsets that start inside a byte and with clips that split
 // runs: exactly the picture, and nothing outside the clip.
 TEST_F(PcxTest, DrawPlacesEveryLayoutExactly) {
-    const struct {
-        int bits, planes;
-    } layouts[] = {{8, 1}, {1, 1}, {1, 4}, {1, 3}, {4, 1}, {8, 3}};
+    const struct { int bits, planes; } layouts[] = {{8, 1}, {1, 1}, {1, 4}, {1, 3}, {4, 1}, {8, 3}};
     for (const auto& l : layouts) {
         for (int width : {1, 7, 16, 29}) {
             Pcx p = MakePcx(width, 7, l.bits, l.planes, width);
@@ -155,9 +158,9 @@ TEST_F(PcxTest, DrawPlacesEveryLayoutExactly) {
             const struct {
                 int x, y;
                 RECT clip;
-            } placings[] = {{0, 0, {0, 0, 40, 9}},  {-10, -2, {0, 0, 40, 9}},
-                            {-3, 1, {0, 0, 40, 9}}, {5, 2, {6, 3, 9, 7}},
-                            {-7, 0, {2, 0, 13, 9}}, {39, 8, {0, 0, 40, 9}},
+            } placings[] = {{0, 0, {0, 0, 40, 9}},   {-10, -2, {0, 0, 40, 9}},
+                            {-3, 1, {0, 0, 40, 9}},  {5, 2, {6, 3, 9, 7}},
+                            {-7, 0, {2, 0, 13, 9}},  {39, 8, {0, 0, 40, 9}},
                             {2, 1, {-5, -5, 99, 99}}};
             for (bool file : {false, true}) {
                 for (const auto& at : placings) {
@@ -235,14 +238,10 @@ TEST_F(PcxTest, RefusedHeaders) {
         std::vector<uint8_t> patch;
     };
     const Case cases[] = {
-        {"manufacturer 5", 0, {5}},
-        {"not run-length", 2, {0}},
-        {"xmax before xmin", 8, {1, 0}},
-        {"ymax before ymin", 10, {0, 0}},
-        {"no planes", 65, {0}},
-        {"no bits", 3, {0}},
-        {"lines too short", 66, {2, 0}},
-        {"lines of nothing", 66, {0, 0}},
+        {"manufacturer 5", 0, {5}},      {"not run-length", 2, {0}},
+        {"xmax before xmin", 8, {1, 0}}, {"ymax before ymin", 10, {0, 0}},
+        {"no planes", 65, {0}},          {"no bits", 3, {0}},
+        {"lines too short", 66, {2, 0}}, {"lines of nothing", 66, {0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = MakePcx(20, 4, 8, 1).Bytes();
@@ -354,10 +353,9 @@ TEST_F(PcxTest, DcxPagesAreFramesWithTheirOwnSizesAndPalettes) {
             const Pcx& p = pages[size_t(k)];
             EXPECT_EQ(image->frameInfo->width, p.width);
             EXPECT_EQ(image->frameInfo->height, p.height);
-            ExpectColors(image->frameInfo->palette, p.headerColors.size() && k == 1
-                                                        ? p.headerColors
-                                                        : p.tailPalette,
-                         0, "page " + std::to_string(k));
+            ExpectColors(image->frameInfo->palette,
+                         p.headerColors.size() && k == 1 ? p.headerColors : p.tailPalette, 0,
+                         "page " + std::to_string(k));
             auto target = Target(12, 8);
             image->SetTarget(target.get());
             EXPECT_EQ(image->Draw(1, 2, nullptr), 0);
