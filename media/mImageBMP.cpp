@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -185,8 +186,7 @@ bool mImageBMP::DrawRows(int32_t top, int32_t bottom, int32_t left, int32_t righ
         int32_t targetRow = targetY + (r - top);
         uint8_t* span = picture.Span(targetRow, targetX * pixelBytes, count * pixelBytes);
         if (!span) break; // cannot happen: the rectangle lies inside the target
-        bool whole = Offset() == at && Read(direct ? span : row, bytes) == bytes;
-        if (!whole) {
+        if (!ReadRowBytes(at, direct ? span : row, bytes)) {
             ReportError(kClassImageBMP, kErrFileRead, info->name);
             ok = false;
             break;
@@ -196,10 +196,23 @@ bool mImageBMP::DrawRows(int32_t top, int32_t bottom, int32_t left, int32_t righ
             CopyBytes(span, indexes + lead, count);
         }
     }
+    info->position = int32_t(Offset());
     FreeLockedBlock(&rowBlock);
     FreeLockedBlock(&indexBlock);
     FreeConvertTable();
     return ok;
+}
+
+// The n bytes at stream offset `at`, where the stream stands: straight from the buffer when it
+// holds them, else through Read.
+bool mImageBMP::ReadRowBytes(int64_t at, uint8_t* destination, int32_t n) {
+    if (Offset() != at) return false; // the data ends before the row
+    if (info->endRead - info->cur >= n) {
+        std::memcpy(destination, info->cur, size_t(n)); // a row never overlaps the stream
+        info->cur += n;
+        return true;
+    }
+    return Read(destination, n) == n;
 }
 
 int32_t mImageBMP::SeekFrame(int32_t, int32_t) {

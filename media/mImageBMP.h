@@ -39,6 +39,8 @@ private:
     bool DrawRows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t targetX,
                   int32_t targetY);
 
+    bool ReadRowBytes(int64_t at, uint8_t* destination, int32_t n);
+
     int32_t fileOffBits = 0; // from the file header, until the offset of the rows is known
     int32_t colorCount = 0;  // colour-table entries read, at most 256
     RGBQUAD* paletteEntries = nullptr; // paletteBlock's entries

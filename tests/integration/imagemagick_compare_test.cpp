@@ -17,8 +17,8 @@
 namespace {
 
 struct Case {
-    std::string name;   // the file's name, its extension choosing the reader
-    std::string make;   // ImageMagick's arguments that write it, or "" for `bytes`
+    std::string name; // the file's name, its extension choosing the reader
+    std::string make; // ImageMagick's arguments that write it, or "" for `bytes`
     std::vector<uint8_t> bytes;
     int width, height, frames, depth; // depth: what `pyxle-media info` must find
     bool byFfmpeg = false;            // decoded by FFmpeg instead (see the monochrome PCX)
@@ -47,7 +47,11 @@ std::vector<Case> Cases() {
         if (w > 1)
             cases.push_back({"bmp8-" + size + ".bmp", PaletteBmp(w, 30, 200, w), {}, w, 30, 1, 8});
         cases.push_back({"bmp24-" + size + ".bmp",
-                         Source(w, 30, w) + "-type TrueColor -compress None BMP3:", {}, w, 30, 1,
+                         Source(w, 30, w) + "-type TrueColor -compress None BMP3:",
+                         {},
+                         w,
+                         30,
+                         1,
                          24});
     }
     cases.push_back({"bmp8-320x200.bmp", PaletteBmp(320, 200, 256, 3), {}, 320, 200, 1, 8});
@@ -55,16 +59,30 @@ std::vector<Case> Cases() {
     for (int w : {3, 37, 320}) {
         std::string size = std::to_string(w);
         cases.push_back({"pcx8-" + size + ".pcx",
-                         Source(w, 13, w) + "-type Palette -colors 230 PCX:", {}, w, 13, 1, 8});
-        cases.push_back({"pcx24-" + size + ".pcx", Source(w, 13, w) + "-type TrueColor PCX:",
-                         {}, w, 13, 1, 24});
+                         Source(w, 13, w) + "-type Palette -colors 230 PCX:",
+                         {},
+                         w,
+                         13,
+                         1,
+                         8});
+        cases.push_back({"pcx24-" + size + ".pcx",
+                         Source(w, 13, w) + "-type TrueColor PCX:",
+                         {},
+                         w,
+                         13,
+                         1,
+                         24});
     }
     // A DCX of three pages, each with its own palette.
     cases.push_back({"pages.dcx",
                      "\\( " + Source(41, 17, 1) + "-type Palette -colors 100 \\) \\( " +
                          Source(41, 17, 2) + "-type Palette -colors 180 \\) \\( " +
                          Source(41, 17, 3) + "-type Palette -colors 40 \\) DCX:",
-                     {}, 41, 17, 3, 8});
+                     {},
+                     41,
+                     17,
+                     3,
+                     8});
     // Planar PCX of our own writer: 1 bit in 4 planes (16 colours), 4 bits in 1 plane, and a
     // monochrome picture whose header leaves both colours 0, black and white for us and for
     // FFmpeg (ImageMagick shows such pictures inverted, and one with other header colours
@@ -97,8 +115,7 @@ ColourError ErrorOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 class ImageMagickCompareTest : public PlatformTest {};
 
 TEST_F(ImageMagickCompareTest, RawFramesMatchImageMagicksDecoder) {
-    if (Shell("command -v convert >/dev/null") != 0)
-        GTEST_SKIP() << "ImageMagick is not installed";
+    if (Shell("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     const std::string media = ProgramFolder() + "/pyxle-media";
     ASSERT_EQ(access(media.c_str(), X_OK), 0) << media;
     TempDir dir;
@@ -116,9 +133,11 @@ TEST_F(ImageMagickCompareTest, RawFramesMatchImageMagicksDecoder) {
         std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_NE(text.find("size " + size + "\n"), std::string::npos) << c.name << "\n" << text;
         EXPECT_NE(text.find("frames " + std::to_string(c.frames) + "\n"), std::string::npos)
-            << c.name << "\n" << text;
+            << c.name << "\n"
+            << text;
         EXPECT_NE(text.find("depth " + std::to_string(c.depth) + "\n"), std::string::npos)
-            << c.name << "\n" << text;
+            << c.name << "\n"
+            << text;
 
         std::string ours = file + ".ours", theirs = file + ".magick";
         ASSERT_EQ(Shell(media + " frames --raw " + file + " " + ours), 0) << c.name;

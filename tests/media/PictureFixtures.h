@@ -128,9 +128,8 @@ inline void EncodePcxRuns(const std::vector<uint8_t>& bytes, std::vector<uint8_t
     }
 }
 
-// A PCX file. `values` holds one value per pixel, top row first: below 8 bits per plane,
-// plane j holds bits j * bits upwards of the value; at 8 bits, one plane is the index and
-// three planes are 0xRRGGBB, red first.
+// A PCX file. `values` holds one value per pixel, top row first: plane j holds bits j * bits
+// upwards of the value, except that three planes of 8 bits are 0xRRGGBB, red first.
 struct Pcx {
     int width, height, bits, planes;
     std::vector<uint32_t> values;
@@ -148,8 +147,8 @@ struct Pcx {
         std::vector<uint8_t> row(size_t(LineBytes()), 0);
         for (int x = 0; x < width; x++) {
             uint32_t v = values[size_t(y) * width + x];
-            uint32_t c = bits == 8 ? (planes == 1 ? v : v >> (16 - 8 * plane)) & 0xFF
-                                   : v >> (plane * bits) & ((1u << bits) - 1);
+            int shift = bits == 8 && planes == 3 ? 16 - 8 * plane : plane * bits;
+            uint32_t c = shift < 32 ? v >> shift & ((1u << bits) - 1) : 0;
             size_t bit = size_t(x) * bits;
             row[bit / 8] |= uint8_t(c << (8 - bits - bit % 8));
         }
@@ -165,6 +164,8 @@ struct Pcx {
         Put16(out, pcx::kYminAt, 2);
         Put16(out, pcx::kXmaxAt, uint32_t(3 + width - 1));
         Put16(out, pcx::kYmaxAt, uint32_t(2 + height - 1));
+        Put16(out, pcx::kYmaxAt + 2, 72); // resolution, not read
+        Put16(out, pcx::kYmaxAt + 4, 72);
         for (size_t i = 0; i < headerColors.size() && i < 16; i++) {
             out[pcx::kColorsAt + 3 * i] = headerColors[i].red;
             out[pcx::kColorsAt + 3 * i + 1] = headerColors[i].green;
