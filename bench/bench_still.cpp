@@ -27,7 +27,8 @@ std::vector<uint32_t> Pixels() {
         for (int x = 0; x < kWidth; x++) {
             uint32_t c = uint32_t(16 + ((x + 2 * y) / 16) % 64);
             if (y % 40 < 4) c = uint32_t((x * 31 + y * 17) % 251);
-            if ((x - 960) * (x - 960) + (y - 540) * (y - 540) < 300 * 300) c = uint32_t(100 + x % 90);
+            if ((x - 960) * (x - 960) + (y - 540) * (y - 540) < 300 * 300)
+                c = uint32_t(100 + x % 90);
             v[size_t(y) * kWidth + x] = c;
         }
     return v;

@@ -8,22 +8,20 @@
 
 #include <algorithm>
 
+// Few draws: each draw of a picture deeper than 8 bits builds the 4096-entry conversion table.
 inline void ExercisePicture(mImageBitmap& image) {
     mBitmap target(40, 30, 8);
     if (image.Open() != 1) return;
     image.SetTarget(&target);
     RECT clip{3, 2, 37, 28};
-    int32_t frames = std::min(image.imageInfo->frames, 12);
+    int32_t frames = std::min(image.imageInfo->frames, 6);
     for (int32_t i = 0; i < std::max(frames, 1); i++) {
         if (i > 0) image.SeekFrame(i, 0);
-        image.Draw(i % 7 - 3, i % 5 - 2, nullptr);
-        image.Draw(i % 3 + 30, i % 4 + 20, &clip);
+        image.Draw(i % 7 - 3, i % 5 - 2, (i & 1) ? &clip : nullptr);
     }
     const int32_t seeks[][2] = {{0, 0}, {1, 1}, {1, 2}, {-1, 1}, {1023, 0}};
-    for (const auto& s : seeks) {
-        image.SeekFrame(s[0], s[1]);
-        image.Draw(-9, 4, &clip);
-    }
+    for (const auto& s : seeks) image.SeekFrame(s[0], s[1]);
+    image.Draw(-9, 4, &clip);
     image.SetTarget(nullptr);
 }
 

@@ -25,8 +25,13 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The command's exit status with its stderr discarded; -1 when it did not exit (a signal).
-inline int Shell(const std::string& command) {
-    int status = std::system((command + " 2>/dev/null").c_str());
+// The command's exit status with its stderr written to `stderrPath`; -1 when it did not exit
+// (a signal).
+inline int Shell(const std::string& command, const std::string& stderrPath) {
+    int status = std::system((command + " 2>" + stderrPath).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+// The same with its stderr discarded.
+inline int Shell(const std::string& command) {
+    return Shell(command, "/dev/null");
 }

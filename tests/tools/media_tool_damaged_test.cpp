@@ -67,7 +67,7 @@ TEST_F(MediaToolDamagedTest, DamagedFlicFilesEndCleanly) {
             media + " frames --raw " + file + " " + dir.path() + "/" + d.name + ".raw",
         };
         for (const std::string& run : runs) {
-            int status = Shell(run + " >/dev/null 2>" + log);
+            int status = Shell(run + " >/dev/null", log);
             std::vector<uint8_t> said = ReadAll(log);
             std::string text(said.begin(), said.end());
             EXPECT_TRUE(status == 0 || status == 1) << run << ": status " << status;
