@@ -76,13 +76,18 @@ bool mImageBMP::ReadInfoHeader() {
     uint32_t sizeImage = GetU32(h + bmp::kSizeImageAt);
     f->frameSize = sizeImage != 0 ? int32_t(sizeImage & INT32_MAX) : stride * f->height;
     uint32_t used = GetU32(h + bmp::kClrUsedAt);
-    colorCount = bitCount > 8 ? 0 : int32_t(std::min<uint32_t>(used ? used : 1u << bitCount, 256));
+    uint32_t count = std::min<uint32_t>(used ? used : 1u << bitCount, 256);
+    // A table is never taken to run into the rows: writers that leave the count 0 may store
+    // fewer entries than the depth allows.
+    int64_t room = (int64_t(fileOffBits) - bmp::kFileHeaderSize - bmp::kInfoHeaderSize) / 4;
+    if (room >= 0) count = uint32_t(std::min<int64_t>(count, room));
+    colorCount = bitCount > 8 ? 0 : int32_t(count);
     return true;
 }
 
 // `count` entries (at most 256) into the palette block; the rest keep their colours.
 bool mImageBMP::ReadColorTable(int32_t count) {
-    if (count == 0) {
+    if (frameInfo->bitCount > 8) {
         frameInfo->palette = nullptr; // a deep picture has no colours of its own
         frameInfo->paletteChanged = 0;
         return true;

@@ -128,6 +128,16 @@ TEST_F(BmpTest, ColourTableCounts) {
         }
         image->Close();
     }
+    // A count of 0 with only 20 entries stored before the rows: the rows are not read as
+    // colours.
+    Bmp shortTable = MakeBmp(4, 2, 8);
+    shortTable.colors.resize(20);
+    auto image = OverMemory(shortTable.Bytes());
+    ASSERT_EQ(image->Open(), 1);
+    EXPECT_EQ(image->frameInfo->palette[19].rgbRed, shortTable.colors[19].red);
+    EXPECT_EQ(image->frameInfo->palette[20].rgbRed, 0);
+    EXPECT_EQ(image->frameInfo->palette[255].rgbGreen, 0);
+    image->Close();
     EXPECT_EQ(TakeReports(), Reports{});
 }
 
