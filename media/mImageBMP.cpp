@@ -54,7 +54,7 @@ bool mImageBMP::ReadInfoHeader() {
         bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24;
     int64_t rowBytes = bmp::RowBytes(width, bitCount);
     int64_t rows = height < 0 ? -height : height;
-    bool fits = width > 0 && rows > 0 && rowBytes * rows <= INT32_MAX - int64_t(fileOffBits);
+    bool fits = width > 0 && rows > 0 && rowBytes <= (INT32_MAX - int64_t(fileOffBits)) / rows;
     if (GetU32(h + bmp::kInfoSizeAt) != uint32_t(bmp::kInfoHeaderSize) ||
         GetU32(h + bmp::kCompressionAt) != bmp::kUncompressed || !depthDrawn || !fits) {
         ReportError(kClassImageBMP, kErrFileType, nullptr);

@@ -74,7 +74,7 @@ int32_t mImagePCX::OpenPage() {
     }
     FrameInfo* f = frameInfo;
     f->current = 0;
-    f->frameSize = height * lineBytes;
+    f->frameSize = int32_t(std::min<int64_t>(int64_t(height) * lineBytes, INT32_MAX));
     f->delayMs = 0;
     f->width = width;
     f->height = height;
@@ -103,7 +103,7 @@ int32_t mImagePCX::OpenPage() {
     image->tag = kTagPcx;
     image->imageWidth = width;
     image->imageHeight = height;
-    image->dataSize = scanLineBytes * height;
+    image->dataSize = int32_t(std::min<int64_t>(int64_t(scanLineBytes) * height, INT32_MAX));
     image->reserved = 0;
     return 1;
 }

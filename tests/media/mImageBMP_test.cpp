@@ -243,6 +243,7 @@ TEST_F(BmpTest, RefusedHeaders) {
         {"no height", 14 + 8, {0, 0, 0, 0}},
         {"lowest height", 14 + 8, {0, 0, 0, 0x80}},
         {"rows past 2 GB", 14 + 4, {0, 0, 0, 0x40}},
+        {"width and height near 2^31", 14 + 4, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"offset past 2 GB", 10, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const Case& c : cases) {

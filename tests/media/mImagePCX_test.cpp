@@ -293,6 +293,29 @@ TEST_F(PcxTest, DamagedData) {
     }
 }
 
+// The largest header of 8 bits in one plane: 65535 x 65536 pixels in 65535-byte lines, over a
+// few bytes of data. It opens, and a draw decodes no further than the data.
+TEST_F(PcxTest, LargestHeaderDrawsOnlyWhatTheDataHolds) {
+    std::vector<uint8_t> bytes = MakePcx(4, 4, 8, 1).Bytes();
+    for (size_t at : {4u, 6u}) picfix::Put16(bytes, at, 0);
+    for (size_t at : {10u, 66u}) picfix::Put16(bytes, at, 0xFFFF);
+    picfix::Put16(bytes, 8, 0xFFFE);
+    auto image = Over(bytes);
+    ASSERT_EQ(image->Open(), 1);
+    EXPECT_EQ(image->frameInfo->width, 65535);
+    EXPECT_EQ(image->frameInfo->height, 65536);
+    EXPECT_EQ(image->frameInfo->frameSize, INT32_MAX);
+    EXPECT_EQ(image->imageInfo->dataSize, INT32_MAX);
+    auto target = Target(16, 16);
+    image->SetTarget(target.get());
+    EXPECT_EQ(image->Draw(-1000, -7, nullptr), -1);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) ASSERT_EQ(At(*target, x, y), kUntouched);
+    image->SetTarget(nullptr);
+    image->Close();
+    EXPECT_EQ(TakeReports(), Reports{"mImagePCX|File read error"});
+}
+
 TEST_F(PcxTest, WithoutATargetAndTheUnsupportedOperations) {
     auto image = Over(MakePcx(4, 4, 8, 1).Bytes());
     EXPECT_EQ(image->Draw(0, 0, nullptr), -1);
