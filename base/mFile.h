@@ -53,6 +53,8 @@ public:
         Ensure(n);
         return info->endRead - info->cur >= n;
     }
+    // The length of the data: the file's size, or the memory block's length.
+    int64_t DataLength() const { return info->inMemory ? memLength : info->size; }
     // The file offset of the read pointer.
     int64_t Offset() const { return OffsetOf(info->cur); }
     // Moves forward to `offset` (never back), through refills; stops where the data ends.

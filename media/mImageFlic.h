@@ -41,6 +41,7 @@ private:
     void DestroyFrameBitmap();
     int32_t DecodeFrame();
     void ClampDirty();
+    void SkipToFrameEnd(int64_t frameEnd);
 
     // ---- Reading a frame's chunks, in mImageFlicChunks.cpp
     // Decodes the chunk of `type` whose bytes run from cur to `chunkEnd`, from the buffer in

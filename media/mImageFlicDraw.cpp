@@ -37,7 +37,9 @@ int32_t mImageFlic::DecodeFrame() {
         ReportError(kClassImageFlic, kErrBadFrameHeader, info->name);
         return 0;
     }
-    f->frameSize = int32_t(GetU32(info->cur));
+    int64_t frameStart = Offset();
+    uint32_t frameSize = GetU32(info->cur);
+    f->frameSize = int32_t(frameSize);
     int32_t chunks = GetU16(info->cur + flic::kFrameChunksAt);
     info->cur += flic::kFrameHeaderSize;
 
@@ -54,6 +56,7 @@ int32_t mImageFlic::DecodeFrame() {
         DecodeChunk(type, chunkEnd);
         SkipTo(chunkEnd);
     }
+    SkipToFrameEnd(frameStart + int64_t(frameSize));
     info->position = int32_t(Offset());
     decodedFrame = f->current;
     ClampDirty();
@@ -65,6 +68,16 @@ int32_t mImageFlic::DecodeFrame() {
         EnableTransparency(kept);
     }
     return 1;
+}
+
+// The next frame starts at this frame's stated end, also when the frame holds bytes after
+// its last chunk. A stated end behind the chunks, or past the data, leaves the stream after
+// the last chunk.
+void mImageFlic::SkipToFrameEnd(int64_t frameEnd) {
+    int64_t afterChunks = Offset();
+    if (frameEnd <= afterChunks) return;
+    SkipTo(frameEnd);
+    if (Offset() != frameEnd) Seek(int32_t(afterChunks), 0);
 }
 
 // Damaged data may widen the rectangle beyond the picture; users get it inside.

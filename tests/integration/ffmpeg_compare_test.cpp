@@ -14,6 +14,7 @@
 //   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
 #include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "tests/support/ToolRun.h"
 
 #include <unistd.h>
 
@@ -30,23 +31,6 @@ using flc::FlcWriter;
 using flc::Kind;
 using flc::Picture;
 using flicfix::Body;
-
-std::string ProgramFolder() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string out(path, size_t(n));
-    return out.substr(0, out.rfind('/'));
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-int Shell(const std::string& command) {
-    return std::system((command + " 2>/dev/null").c_str());
-}
 
 // FLI palettes kept below 64 in every component (see above).
 flc::Palette DarkPalette(int seed) {
@@ -135,6 +119,12 @@ std::vector<Fixture> Fixtures() {
         {"fli-33x21", fli(33, 21, 6), 6, 33, 21},
         {"fli-300x40", fli(300, 40, 5), 5, 300, 40},
         {"fli-chunks", FliChunks(), 4, 40, 18},
+        // Frames whose size holds bytes after their last chunk.
+        {"flc-padded",
+         flicfix::PadFrames(
+             flc(31, 17, SteadyLastColumn(flicfix::MakeAnimation(31, 17, 5, false), 31, 17)), 7,
+             0xF1),
+         5, 31, 17},
     };
 }
 

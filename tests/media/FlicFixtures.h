@@ -70,4 +70,31 @@ struct Body {
     operator std::vector<uint8_t>() const { return bytes; }
 };
 
+// The animation with `pad` bytes of `fill` after the last chunk of every frame, each frame's
+// size counting them; the header's file size and second-frame offset follow.
+inline std::vector<uint8_t> PadFrames(const std::vector<uint8_t>& bytes, size_t pad,
+                                      uint8_t fill = 0) {
+    auto u32 = [](const uint8_t* p) {
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+    };
+    auto put32 = [](uint8_t* p, uint32_t v) {
+        for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+    };
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + 128);
+    size_t at = 128, frame = 0;
+    while (at + 16 <= bytes.size()) {
+        uint32_t size = u32(&bytes[at]);
+        if (size < 16 || at + size > bytes.size()) break;
+        size_t start = out.size();
+        out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + size));
+        out.insert(out.end(), pad, fill);
+        put32(&out[start], uint32_t(size + pad));
+        if (frame == 1 && out[4] == 0x12) put32(&out[84], uint32_t(start)); // FLC's oframe2
+        at += size;
+        frame++;
+    }
+    put32(&out[0], uint32_t(out.size()));
+    return out;
+}
+
 } // namespace flicfix

@@ -599,6 +599,46 @@ TEST_F(FlicTest, NotAFlicFileClosesTheImage) {
     EXPECT_EQ(TakeReports(), Reports{"mImageFlic|File type error:" + path});
 }
 
+// Bytes after a frame's last chunk, counted in its size, are passed over: every later frame
+// decodes as without them, through memory and through a file stream's small buffer. A frame
+// that claims more than the data holds goes on after its last chunk as before.
+TEST_F(FlicTest, PaddedFramesGoOnFromTheirStatedEnd) {
+    TempDir dir;
+    for (Kind kind : {Kind::Flc, Kind::Fli}) {
+        std::vector<Picture> frames = flicfix::MakeAnimation(21, 9, 5, kind == Kind::Fli);
+        std::vector<uint8_t> plain = flc::WriteAnimation(kind, 21, 9, 60, frames);
+        for (size_t pad : {1u, 3u, 16u, 5000u}) {
+            std::string what = std::string(kind == Kind::Fli ? "FLI" : "FLC") + " padded by " +
+                               std::to_string(pad);
+            std::vector<uint8_t> padded = flicfix::PadFrames(plain, pad, 0xF1);
+            auto image = Opened(padded);
+            ExpectFrames(*image, frames, what);
+            mImageFlic file;
+            file.SetBufferSizes(64, 2048);
+            ASSERT_EQ(file.OpenFile(dir.Write("padded.flc", padded).c_str(), 0), 1);
+            ASSERT_EQ(file.Open(), 1);
+            ExpectFrames(file, frames, what + " (file)");
+            file.Close();
+            EXPECT_EQ(TakeReports(), Reports{}) << what;
+        }
+    }
+    // The last frame's size runs past the end of the data: the ring frame is looked for after
+    // its last chunk, as before.
+    std::vector<Picture> frames = CounterFrames(3);
+    std::vector<uint8_t> bytes = flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames);
+    size_t frame1 = GetU32(bytes.data() + 84);
+    size_t frame2 = frame1 + GetU32(bytes.data() + frame1);
+    bytes[frame2 + 3] = 0x10;
+    auto image = Opened(bytes);
+    EXPECT_EQ(image->SeekFrame(1, 0), 1);
+    EXPECT_EQ(image->SeekFrame(2, 0), 2);
+    EXPECT_EQ(FramePixels(*image), frames[2].pixels);
+    EXPECT_EQ(image->SeekFrame(0, 0), 0);
+    EXPECT_EQ(image->decodedFrame, 0); // through the ring frame
+    EXPECT_EQ(FramePixels(*image), frames[0].pixels);
+    EXPECT_EQ(TakeReports(), Reports{});
+}
+
 TEST_F(FlicTest, BadFrameHeaderLeavesTheFrameAsItWas) {
     std::vector<Picture> frames = CounterFrames(3);
     std::vector<uint8_t> bytes = flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames);

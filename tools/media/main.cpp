@@ -8,8 +8,8 @@
 // failure ends with status 1, and the frames written before it are kept and counted.
 #include "base/mObject.h"
 #include "graphics/mBitmap.h"
-#include "media/mImageFlic.h"
 #include "platform/user.h"
+#include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
 
@@ -80,12 +80,11 @@ std::string TagText(uint32_t tag) {
     return out;
 }
 
-// The picture over the file, opened and at frame 0; null when the reader refused it.
-std::unique_ptr<mImageBitmap> OpenPicture(const char* path) {
+// The picture over the file, opened and at frame 0, its reports told under the file's name;
+// null when the reader refused it.
+Picture OpenReported(const char* path) {
     gReading = path;
-    auto image = std::make_unique<mImageFlic>();
-    if (image->OpenFile(path, 0) != 1 || image->Open() != 1) return nullptr;
-    return image;
+    return OpenPicture(path);
 }
 
 int Info(const char* path) {
@@ -93,7 +92,7 @@ int Info(const char* path) {
         gReading = path;
         return SoundInfo(path);
     }
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenReported(path);
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
     std::printf("format %s\nsize %dx%d\nframes %d\ndelay %d ms\ndepth %d\n",
@@ -114,23 +113,33 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
     Written result;
     const FrameInfo& f = *image.frameInfo;
     mBitmap target;
-    if (target.Create(f.width, -f.height, 8) != 1 || image.SetTarget(&target) != 1) {
+    if (target.Create(f.width, -f.height, 8) != 1) {
         result.decoded = false;
         return result;
     }
+    // A refused target stays recorded in the reader: it is let go on every path.
+    if (image.SetTarget(&target) != 1) {
+        image.SetTarget(nullptr);
+        result.decoded = false;
+        return result;
+    }
+    const int32_t width = f.width, height = f.height;
     std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
     for (int32_t k = 0; k < image.imageInfo->frames; k++) {
         bool reportedBefore = gReportedError;
-        if ((k > 0 && image.SeekFrame(k, 0) != k) || image.Draw(0, 0, nullptr) != k ||
-            gReportedError != reportedBefore) {
+        // Pages of a multi-page file may differ in size: the frames end at one that does.
+        if ((k > 0 && image.SeekFrame(k, 0) != k) || f.width != width || f.height != height ||
+            image.Draw(0, 0, nullptr) < 0 || gReportedError != reportedBefore) {
             result.decoded = false;
             break;
         }
+        // Pictures without colours of their own (deeper than 8 bits) are drawn in the target's.
+        const RGBQUAD* colors = f.palette ? f.palette : target.info->colors;
         const BitmapInfo& b = *target.info;
         uint8_t* out = rgb.data();
         for (int32_t y = 0; y < f.height; y++) {
             for (int32_t x = 0; x < f.width; x++) {
-                const RGBQUAD& c = f.palette[b.topRow[y * b.rowStep + x]];
+                const RGBQUAD& c = colors[b.topRow[y * b.rowStep + x]];
                 *out++ = c.rgbRed;
                 *out++ = c.rgbGreen;
                 *out++ = c.rgbBlue;
@@ -157,7 +166,7 @@ int TellKept(const std::string& out, const Written& written, int32_t frames) {
 }
 
 int FramesRaw(const char* path, const std::string& out) {
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenReported(path);
     if (!image) return 1;
     FILE* file = std::fopen(out.c_str(), "wb");
     if (!file) {
@@ -196,7 +205,7 @@ bool MakeFolder(const std::string& path) {
 }
 
 int FramesPng(const char* path, const std::string& out) {
-    std::unique_ptr<mImageBitmap> image = OpenPicture(path);
+    Picture image = OpenReported(path);
     if (!image) return 1;
     if (!MakeFolder(out)) {
         std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));

@@ -1,0 +1,18 @@
+// The picture source for a file, chosen by its extension (upper or lower case): BMP, PCX and
+// DCX have readers of their own, anything else is read as a FLIC animation.
+#pragma once
+
+#include "media/mImageBitmap.h"
+
+#include <memory>
+
+// Closes the picture's stream before destroying it, as the readers expect of their owners.
+struct ClosePicture {
+    void operator()(mImageBitmap* image) const;
+};
+using Picture = std::unique_ptr<mImageBitmap, ClosePicture>;
+
+// The reader for `path`, not yet opened.
+Picture PictureFor(const char* path);
+// The picture over the file, opened and at frame 0; null when the reader refused it.
+Picture OpenPicture(const char* path);
