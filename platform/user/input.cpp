@@ -30,7 +30,10 @@ HWND WindowAt(HWND top, int32_t x, int32_t y) {
         Window* w = Find(found);
         for (HWND c : w->children) {
             Window* child = Find(c);
-            if (!child || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED)) continue;
+            // Group boxes and pictures marked transparent let the mouse through.
+            if (!child || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED) ||
+                (child->exStyle & WS_EX_TRANSPARENT))
+                continue;
             POINT o = SurfaceOrigin(c);
             if (x >= o.x && y >= o.y && x < o.x + (child->rect.right - child->rect.left) &&
                 y < o.y + (child->rect.bottom - child->rect.top)) {
@@ -72,7 +75,9 @@ void PostMouse(HWND top, const BackendEvent& e) {
             s.buttonsDown &= ~kFlag[e.button];
     }
     if (w->style & WS_DISABLED) return;
-    HWND target = WindowAt(top, e.x, e.y);
+    HWND target = s.capture && Find(s.capture) && TopLevelOf(s.capture) == top
+                      ? s.capture
+                      : WindowAt(top, e.x, e.y);
     POINT o = SurfaceOrigin(target);
     PostToQueue(target, message, MouseFlags(), MAKELPARAM(e.x - o.x, e.y - o.y));
 }
@@ -101,7 +106,11 @@ void PostBackendEvent(const BackendEvent& e) {
         if (top) PostMouse(top, e);
         return;
     case BackendEvent::CloseWindow:
-        if (top) PostToQueue(top, WM_CLOSE, 0, 0);
+        // A window with a system menu closes through it, as its close button does.
+        if (top && (Find(top)->style & WS_SYSMENU))
+            PostToQueue(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (top)
+            PostToQueue(top, WM_CLOSE, 0, 0);
         return;
     case BackendEvent::Quit:
         if (S().quitHandler)
@@ -160,6 +169,7 @@ UINT CharOfKey(UINT vk) {
     bool shift = Down(VK_SHIFT) || Down(VK_LSHIFT) || Down(VK_RSHIFT);
     bool control = Down(VK_CONTROL) || Down(VK_LCONTROL) || Down(VK_RCONTROL);
     bool caps = (S().keys[VK_CAPITAL] & 1) != 0;
+    if (Down(VK_MENU)) return 0; // Alt and a key choose from a menu, they type nothing
     if (vk >= 'A' && vk <= 'Z') {
         if (control) return vk - 'A' + 1;
         return shift != caps ? vk : vk + ('a' - 'A');
@@ -211,6 +221,21 @@ BOOL TranslateMessage(const MSG* msg) {
     default:
         return FALSE;
     }
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND before = S().capture;
+    S().capture = Find(hwnd) ? hwnd : nullptr;
+    return before;
+}
+
+BOOL ReleaseCapture() {
+    S().capture = nullptr;
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return Find(S().capture) ? S().capture : nullptr;
 }
 
 short GetKeyState(int virtualKey) {
