@@ -174,7 +174,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case EM_GETSEL: {
         EditData* d = DataOf<EditData>(hwnd);
-        DWORD from = DWORD(std::min(d->caret, d->anchor)), to = DWORD(std::max(d->caret, d->anchor));
+        DWORD from = DWORD(std::min(d->caret, d->anchor)),
+              to = DWORD(std::max(d->caret, d->anchor));
         if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
         return LRESULT(MAKELONG(from, to));

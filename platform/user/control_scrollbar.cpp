@@ -18,8 +18,8 @@ struct ScrollData {
     int maxPos = 100;
     int pos = 0;
     Part held = kNone;
-    int trackPos = 0;   // where the dragged thumb stands
-    int32_t grabX = 0;  // where the thumb was taken, from its left edge
+    int trackPos = 0;  // where the dragged thumb stands
+    int32_t grabX = 0; // where the thumb was taken, from its left edge
 };
 
 struct Layout {

@@ -31,8 +31,11 @@ void PaintStatic(HWND hwnd) {
     }
     default:
         c.Fill(r, paint::kFace);
-        c.TextIn(r, w->text, type == SS_CENTER ? 1 : type == SS_RIGHT ? 2 : 0, true,
-                 (w->style & WS_DISABLED) ? paint::kShadow : paint::kBlack);
+        c.TextIn(r, w->text,
+                 type == SS_CENTER  ? 1
+                 : type == SS_RIGHT ? 2
+                                    : 0,
+                 true, (w->style & WS_DISABLED) ? paint::kShadow : paint::kBlack);
         return;
     }
 }

@@ -36,8 +36,7 @@ const MENUTEMPLATEA* LoadMenuTemplate(HINSTANCE instance, WORD id) {
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_MENU);
     if (!found || SizeofResource(instance, found) != sizeof(MENUTEMPLATEA)) return nullptr;
     auto* m = static_cast<const MENUTEMPLATEA*>(LockResource(LoadResource(instance, found)));
-    if (!m || m->signature != MENUTEMPLATE_SIGNATURE || (m->itemCount && !m->items))
-        return nullptr;
+    if (!m || m->signature != MENUTEMPLATE_SIGNATURE || (m->itemCount && !m->items)) return nullptr;
     return m;
 }
 
@@ -63,7 +62,8 @@ HWND DefaultButton(HWND dialog) {
     Window* d = Find(dialog);
     if (!d) return nullptr;
     HWND focus = S().focus;
-    if (Window* f = Find(focus); f && f->parent == dialog && SameName(f->className.c_str(), "Button") &&
+    if (Window* f = Find(focus); f && f->parent == dialog &&
+                                 SameName(f->className.c_str(), "Button") &&
                                  (f->style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON)
         return focus;
     for (HWND c : d->children) {
@@ -120,10 +120,10 @@ HWND CreateFromTemplate(HINSTANCE instance, const DLGTEMPLATEA& t, HWND owner, D
         int32_t edge = EdgeWidth(item.className, itemStyle, item.exStyle);
         int32_t left = UnitsX(item.x), top = UnitsY(item.y) + menuHeight;
         int32_t right = UnitsX(item.x + item.cx), bottom = UnitsY(item.y + item.cy) + menuHeight;
-        HWND control = CreateWindowExA(
-            item.exStyle, item.className, item.text, itemStyle, left + edge, top + edge,
-            right - left - 2 * edge, bottom - top - 2 * edge, dialog,
-            reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, nullptr);
+        HWND control =
+            CreateWindowExA(item.exStyle, item.className, item.text, itemStyle, left + edge,
+                            top + edge, right - left - 2 * edge, bottom - top - 2 * edge, dialog,
+                            reinterpret_cast<HMENU>(uintptr_t(item.id)), instance, nullptr);
         if (!control) {
             DestroyWindow(dialog);
             return nullptr;

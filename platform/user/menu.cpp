@@ -106,8 +106,8 @@ public:
                    rect_.top + 3 + lineHeight_ * (i + 1)};
             bool lit = int(i) == highlight;
             if (lit) c.Fill(r, paint::kNavy);
-            c.TextIn(RECT{r.left + 16, r.top, r.right, r.bottom}, title_.children[i].text, 0,
-                     false, lit ? paint::kWhite : paint::kBlack, true);
+            c.TextIn(RECT{r.left + 16, r.top, r.right, r.bottom}, title_.children[i].text, 0, false,
+                     lit ? paint::kWhite : paint::kBlack, true);
         }
     }
 
@@ -127,7 +127,8 @@ private:
 // The point of a mouse message in the dialog's client coordinates.
 POINT InDialog(HWND dialog, const MSG& msg) {
     POINT from = SurfaceOrigin(msg.hwnd), to = SurfaceOrigin(dialog);
-    return POINT{GET_X_LPARAM(msg.lParam) + from.x - to.x, GET_Y_LPARAM(msg.lParam) + from.y - to.y};
+    return POINT{GET_X_LPARAM(msg.lParam) + from.x - to.x,
+                 GET_Y_LPARAM(msg.lParam) + from.y - to.y};
 }
 
 // Runs the pop-up; answers the chosen item's id, 0 for none.
@@ -186,8 +187,8 @@ WORD Track(HWND bar, int index, bool byKeyboard) {
                         }
                 }
             } else if (msg.message == WM_KEYUP || msg.message == WM_CHAR ||
-                       msg.message == WM_SYSKEYUP || (ours && msg.message >= WM_MOUSEFIRST &&
-                                                      msg.message <= WM_MOUSELAST)) {
+                       msg.message == WM_SYSKEYUP ||
+                       (ours && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)) {
                 // Taken by the menu.
             } else {
                 TranslateMessage(&msg);

@@ -52,9 +52,9 @@ void Canvas::Note(const RECT& r) {
 
 void Canvas::Fill(const RECT& r, uint8_t color) {
     if (!ok_) return;
-    RECT s = Clip(RECT{r.left + t_.originX, r.top + t_.originY, r.right + t_.originX,
-                       r.bottom + t_.originY},
-                  t_.clip);
+    RECT s = Clip(
+        RECT{r.left + t_.originX, r.top + t_.originY, r.right + t_.originX, r.bottom + t_.originY},
+        t_.clip);
     for (int32_t y = s.top; y < s.bottom; y++)
         std::fill_n(t_.pixels + size_t(y) * size_t(t_.pitch) + size_t(s.left), s.right - s.left,
                     color);
@@ -103,8 +103,7 @@ void Canvas::Text(int32_t x, int32_t y, const char* text, size_t length, uint8_t
     if (!ok_ || length == 0) return;
     int32_t sx = x + t_.originX, sy = y + t_.originY;
     font::DrawText(t_.pixels, t_.pitch, t_.clip, sx, sy, text, length, color);
-    Note(Clip(RECT{sx, sy, sx + font::TextWidth(text, length),
-                   sy + font::DialogMetrics().height},
+    Note(Clip(RECT{sx, sy, sx + font::TextWidth(text, length), sy + font::DialogMetrics().height},
               t_.clip));
 }
 
@@ -114,26 +113,27 @@ void Canvas::TextIn(const RECT& r, const std::string& text, int align, bool wrap
     std::string plain = StripMnemonic(text, &mnemonic);
     const int32_t lineHeight = font::DialogMetrics().height;
     const int32_t width = r.right - r.left;
-    // Lines as [start, end) of `plain`.
+    // Lines as [start, end) of `plain`: broken at '\n', and at blanks where too wide.
     std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0;
     while (start <= plain.size()) {
-        size_t end = plain.size();
+        size_t paragraph = plain.find('\n', start);
+        if (paragraph == std::string::npos) paragraph = plain.size();
+        size_t end = paragraph;
         if (wrap && font::TextWidth(plain.data() + start, end - start) > width) {
             size_t fit = start;
-            for (size_t i = start; i <= plain.size(); i++) {
-                if (i == plain.size() || plain[i] == ' ') {
+            for (size_t i = start; i <= paragraph; i++) {
+                if (i == paragraph || plain[i] == ' ') {
                     if (font::TextWidth(plain.data() + start, i - start) > width && fit > start)
                         break;
                     fit = i;
-                    if (i == plain.size()) break;
                 }
             }
-            end = fit > start ? fit : plain.size();
+            end = fit > start ? fit : paragraph;
         }
         lines.emplace_back(start, end);
+        if (end >= plain.size()) break;
         start = end + 1;
-        if (!wrap || end >= plain.size()) break;
     }
     int32_t y = r.top;
     if (vcenter) y += (r.bottom - r.top - lineHeight * int32_t(lines.size())) / 2;

@@ -30,10 +30,10 @@ public:
     void Pixel(int32_t x, int32_t y, uint8_t color);
     // One-pixel frame: top and left in `topLeft`, bottom and right in `bottomRight`.
     void Frame(const RECT& r, uint8_t topLeft, uint8_t bottomRight);
-    void Raised(const RECT& r);  // a button's edge, two pixels
-    void Sunken(const RECT& r);  // an edit's edge, two pixels
-    void Etched(const RECT& r);  // a groove, two pixels
-    void Dotted(const RECT& r);  // the focus rectangle
+    void Raised(const RECT& r); // a button's edge, two pixels
+    void Sunken(const RECT& r); // an edit's edge, two pixels
+    void Etched(const RECT& r); // a groove, two pixels
+    void Dotted(const RECT& r); // the focus rectangle
     void Text(int32_t x, int32_t y, const char* text, size_t length, uint8_t color);
     // The text within `r`: aligned left, centred or right (0, 1, 2), wrapped at blanks onto as
     // many lines as fit when `wrap`; '&' marks the next letter as the mnemonic (underlined).
