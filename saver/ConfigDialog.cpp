@@ -135,8 +135,7 @@ HINSTANCE DialogInstance() {
     return hMainInstance ? hMainInstance : GetModuleHandleA(nullptr);
 }
 
-BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         InitConfigDialog(dialog);

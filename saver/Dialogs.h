@@ -14,7 +14,7 @@ class mSpriteImage;
 inline constexpr int kOptionsDialog = DLG_SCRNSAVECONFIGURE;
 inline constexpr int kAboutDialog = 100;
 inline constexpr int kOptionsMenu = 112;
-inline constexpr int kAboutCommand = 16;      // the menu's "&All About Pyxle"
+inline constexpr int kAboutCommand = 16; // the menu's "&All About Pyxle"
 inline constexpr int kRedrawSamplesCommand = 1024;
 inline constexpr int kAboutCloseCommand = 104; // the About box's loop has ended
 

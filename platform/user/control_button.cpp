@@ -67,7 +67,7 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
     if (w && IsGroupBox(*w) && message == WM_CREATE) {
-        w->exStyle |= WS_EX_TRANSPARENT; // the mouse reaches the controls inside
+        w->mouseThrough = true; // the mouse reaches the controls inside
         w->style &= ~DWORD(WS_TABSTOP);
     }
     if (w && IsGroupBox(*w) && message != WM_PAINT && message != WM_SETTEXT)

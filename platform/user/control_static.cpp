@@ -1,5 +1,6 @@
 // Static controls: texts (left, centred, right; wrapped at blanks), black rectangles, etched
 // frames and icons. A static with WS_EX_TRANSPARENT draws nothing: what lies behind shows.
+// Clicks pass through statics to what lies behind them.
 #include "platform/user/dialog_private.h"
 #include "platform/user/icon.h"
 #include "platform/user/paint.h"
@@ -46,6 +47,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_CREATE: {
         Window* w = Find(hwnd);
+        if (w) w->mouseThrough = true; // statics take no clicks: the dialog does
         IconPixels icon;
         if (w && (w->style & SS_TYPEMASK) == SS_ICON &&
             LoadIconPixels(w->instance, w->text.c_str(), &icon))

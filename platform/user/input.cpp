@@ -30,9 +30,8 @@ HWND WindowAt(HWND top, int32_t x, int32_t y) {
         Window* w = Find(found);
         for (HWND c : w->children) {
             Window* child = Find(c);
-            // Group boxes and pictures marked transparent let the mouse through.
             if (!child || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED) ||
-                (child->exStyle & WS_EX_TRANSPARENT))
+                child->mouseThrough)
                 continue;
             POINT o = SurfaceOrigin(c);
             if (x >= o.x && y >= o.y && x < o.x + (child->rect.right - child->rect.left) &&
