@@ -52,9 +52,9 @@ protected:
         steps = std::move(script);
         next = 0;
         UINT_PTR timer = SetTimer(nullptr, 0, kStepMs, Tick);
-        INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr),
-                                         MAKEINTRESOURCEA(kOptionsDialog), nullptr,
-                                         ScreenSaverConfigureDialog, 0);
+        INT_PTR result =
+            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsDialog), nullptr,
+                            ScreenSaverConfigureDialog, 0);
         KillTimer(nullptr, timer);
         return result;
     }
@@ -199,9 +199,7 @@ TEST_F(DialogTest, TheSpinsStepTheCountsAndTheOtherGivesWay) {
              EXPECT_EQ(Text(kCount1Edit), "1");
              ClickUpperArrow(Item(kCount1Spin));
          },
-         [] {
-             ClickUpperArrow(Item(kCount1Spin));
-         },
+         [] { ClickUpperArrow(Item(kCount1Spin)); },
          [] {
              EXPECT_EQ(Text(kCount1Edit), "3");
              EXPECT_EQ(Text(kCount2Edit), "9");
