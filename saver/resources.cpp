@@ -21,7 +21,7 @@ const DLGITEMTEMPLATEA kOptionsItems[] = {
     {"Static", "", kStatic | SS_BLACKRECT, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 7, 3, 219, 207,
      kPreviewControl},
     {"Button", "Speed", BS_GROUPBOX, 0, 237, 7, 150, 44, 0xFFFF},
-    {"ScrollBar", "", SBS_HORZ | WS_TABSTOP, 0, 247, 23, 127, 11, kSpeedBar},
+    {"ScrollBar", "", SBS_HORZ, 0, 247, 23, 127, 11, kSpeedBar},
     {"Static", "Slower", SS_LEFT, 0, 248, 37, 31, 8, 0xFFFF},
     {"Static", "Faster", SS_RIGHT, 0, 347, 37, 27, 8, 0xFFFF},
     {"Button", "Sprites", BS_GROUPBOX, 0, 237, 60, 150, 119, 0xFFFF},

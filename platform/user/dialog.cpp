@@ -308,7 +308,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
             ownerDisabled = true;
         }
         ShowWindow(dialog, SW_SHOW);
-        if (setFocus && Find(first) && !(S().focus && IsSelfOrDescendant(dialog, S().focus)))
+        // The first tab stop, unless WM_INITDIALOG gave the focus to a control itself.
+        HWND focus = S().focus;
+        if (setFocus && Find(first) &&
+            (!focus || focus == dialog || !IsSelfOrDescendant(dialog, focus)))
             SetFocus(first);
         PaintTree(dialog);
     }

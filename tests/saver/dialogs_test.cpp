@@ -6,6 +6,7 @@
 #include "saver/Settings.h"
 #include "tests/engine/DirectorTest.h"
 #include "tests/saver/SaverTest.h"
+#include "tests/support/DialogScript.h"
 
 #include <functional>
 #include <string>
@@ -13,49 +14,26 @@
 
 namespace {
 
-using Step = std::function<void()>;
+using Step = DialogScript::Step;
 
 class DialogTest : public SaverTest {
 protected:
-    static constexpr UINT kStepMs = 100;
-    static constexpr size_t kRunawaySteps = 300;
-
     void SetUp() override {
         SaverTest::SetUp();
         TestSetClockStepPerPeek(1);
         SetSettingsKey(nullptr, kSettingsKeyPath);
-        steps.clear();
-        next = 0;
-        runaway = false;
-    }
-
-    static inline std::vector<Step> steps;
-    static inline size_t next = 0;
-    static inline bool runaway = false;
-
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (next < steps.size()) {
-            Step step = steps[next++];
-            step();
-            return;
-        }
-        // Still open long after the script ended: cancel everything so the test fails.
-        if (++next > steps.size() + kRunawaySteps) {
-            runaway = true;
-            if (HWND about = About()) PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
-            if (HWND options = Options()) SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
-        }
     }
 
     // Opens the configuration dialog and runs the script in it; answers the dialog's result.
     static INT_PTR Run(std::vector<Step> script) {
-        steps = std::move(script);
-        next = 0;
-        UINT_PTR timer = SetTimer(nullptr, 0, kStepMs, Tick);
+        DialogScript::Start(std::move(script), [] {
+            if (HWND about = About()) PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+            if (HWND options = Options()) SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
+        });
         INT_PTR result =
             DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsDialog), nullptr,
                             ScreenSaverConfigureDialog, 0);
-        KillTimer(nullptr, timer);
+        DialogScript::Stop();
         return result;
     }
 
@@ -77,16 +55,13 @@ protected:
     static void Type(HWND hwnd, const std::string& keys) {
         for (char c : keys) TestInjectKey(hwnd, UINT(c));
     }
-    // Runs `step` as the script's next step (after the input injected so far has arrived:
-    // keys go to the window that has the focus when they arrive).
-    static void Then(Step step) { steps.insert(steps.begin() + ptrdiff_t(next), std::move(step)); }
     // Replaces the edit's text as a person would: click at its end, erase, type.
     static void Retype(int id, const std::string& digits) {
         HWND edit = Item(id);
         RECT r{};
         GetClientRect(edit, &r);
         Click(edit, r.right - 1, r.bottom / 2);
-        Then([edit, digits] { Type(edit, std::string(4, char(VK_BACK)) + digits); });
+        DialogScript::Then([edit, digits] { Type(edit, std::string(4, char(VK_BACK)) + digits); });
     }
     static std::string Text(int id) {
         char text[64] = {};
@@ -105,7 +80,7 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_FALSE(runaway) << "the dialog did not close when the script ended";
+        EXPECT_FALSE(DialogScript::Runaway()) << "the dialog did not close when the script ended";
         EXPECT_EQ(Options(), nullptr);
         // Everything the dialogs built is gone with them.
         EXPECT_EQ(gSampleDirector1, nullptr);
