@@ -22,6 +22,7 @@ struct BackendEvent {
         CloseWindow, // the user asked the window to close
         Quit,        // the process was asked to end (signal, session end)
         Expose,      // the surface must be shown again in full
+        Moved,       // the display moved the surface (a window manager): x, y its new place
     };
     Kind kind = None;
     uint32_t surface = 0; // 0: no particular surface

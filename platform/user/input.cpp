@@ -120,6 +120,13 @@ void PostBackendEvent(const BackendEvent& e) {
     case BackendEvent::Expose:
         if (top) ShowSurface(top);
         return;
+    case BackendEvent::Moved:
+        // Only noted: the surface is already there.
+        if (Window* w = Find(top)) {
+            int32_t width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+            w->rect = RECT{e.x, e.y, e.x + width, e.y + height};
+        }
+        return;
     case BackendEvent::None:
         return;
     }

@@ -23,11 +23,19 @@ const DLGITEMTEMPLATEA kItems[] = {
     {"Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 60, 50, 14, IDOK},
     {"Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 70, 60, 50, 14, IDCANCEL},
 };
-const DLGTEMPLATEA kTemplate{
-    DLGTEMPLATE_SIGNATURE, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 140, 80, "Test Dialog", 8,
-    "Sans", 0, WORD(sizeof kItems / sizeof kItems[0]), kItems};
-const DLGTEMPLATEA kInnerTemplate{DLGTEMPLATE_SIGNATURE, WS_CAPTION, 0, 80, 40, "Inner", 8,
-                                  "Sans", 0, 1, kItems + 5};
+const DLGTEMPLATEA kTemplate{DLGTEMPLATE_SIGNATURE,
+                             WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                             0,
+                             140,
+                             80,
+                             "Test Dialog",
+                             8,
+                             "Sans",
+                             0,
+                             WORD(sizeof kItems / sizeof kItems[0]),
+                             kItems};
+const DLGTEMPLATEA kInnerTemplate{
+    DLGTEMPLATE_SIGNATURE, WS_CAPTION, 0, 80, 40, "Inner", 8, "Sans", 0, 1, kItems + 5};
 
 struct Note {
     UINT message;
@@ -215,8 +223,8 @@ TEST_F(DialogManagerTest, ScrollBarsReportArrowsTrackThumbAndKeys) {
     for (const Note& n : s) codes.push_back(n.id);
     ASSERT_GE(codes.size(), 14u);
     EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 8),
-              (std::vector<int>{SB_LINELEFT, SB_ENDSCROLL, SB_LINERIGHT, SB_ENDSCROLL,
-                                SB_PAGERIGHT, SB_ENDSCROLL, SB_PAGELEFT, SB_ENDSCROLL}));
+              (std::vector<int>{SB_LINELEFT, SB_ENDSCROLL, SB_LINERIGHT, SB_ENDSCROLL, SB_PAGERIGHT,
+                                SB_ENDSCROLL, SB_PAGELEFT, SB_ENDSCROLL}));
     EXPECT_EQ(codes[8], SB_THUMBTRACK);
     EXPECT_GT(s[8].code, 50);
     EXPECT_EQ(codes[9], SB_THUMBPOSITION);
@@ -236,10 +244,10 @@ TEST_F(DialogManagerTest, SpinsReportEveryClickSmallerAboveLargerBelowAlsoAtTheE
              EXPECT_LT(arrows.left, buddy.right + 3);
              RECT r{};
              GetClientRect(spin, &r);
-             TestInjectClick(spin, 2, 1, 0);              // upper, at the low end: 0 again
-             TestInjectClick(spin, 2, r.bottom - 2, 0);   // lower: 1
-             TestInjectClick(spin, 2, r.bottom - 2, 0);   // lower: 2
-             TestInjectClick(spin, 2, 1, 0);              // upper: 1
+             TestInjectClick(spin, 2, 1, 0);            // upper, at the low end: 0 again
+             TestInjectClick(spin, 2, r.bottom - 2, 0); // lower: 1
+             TestInjectClick(spin, 2, r.bottom - 2, 0); // lower: 2
+             TestInjectClick(spin, 2, 1, 0);            // upper: 1
          },
          [] { EndDialog(Dialog(), 0); }});
     std::vector<int> positions;
@@ -266,24 +274,24 @@ TEST_F(DialogManagerTest, ANestedDialogDisablesTheOuterOne) {
 
 TEST_F(DialogManagerTest, ControlsDrawInStaticColoursWithTheirTextInside) {
     Run({[] {
-             int32_t w = 0, h = 0;
-             std::vector<uint8_t> face = TestWindowPixels(Dialog(), &w, &h);
-             ASSERT_FALSE(face.empty());
-             EXPECT_EQ(face[0], 7);
-             std::vector<uint8_t> button = TestWindowPixels(Item(IDOK), &w, &h);
-             size_t ink = 0;
-             for (int32_t y = 0; y < h; y++)
-                 for (int32_t x = 0; x < w; x++) {
-                     uint8_t p = button[size_t(y) * size_t(w) + size_t(x)];
-                     EXPECT_TRUE(p == 0 || p == 7 || p == 248 || p == 255) << int(p);
-                     // Text lies inside the edge.
-                     if (p == 0 && x > 3 && y > 3 && x < w - 4 && y < h - 4) ink++;
-                 }
-             EXPECT_GT(ink, 10u);
-             std::vector<uint8_t> edit = TestWindowPixels(Item(kText), &w, &h);
-             EXPECT_EQ(edit[size_t(h / 2) * size_t(w) + size_t(w - 3)], 255);
-             EndDialog(Dialog(), 0);
-         }});
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> face = TestWindowPixels(Dialog(), &w, &h);
+        ASSERT_FALSE(face.empty());
+        EXPECT_EQ(face[0], 7);
+        std::vector<uint8_t> button = TestWindowPixels(Item(IDOK), &w, &h);
+        size_t ink = 0;
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                uint8_t p = button[size_t(y) * size_t(w) + size_t(x)];
+                EXPECT_TRUE(p == 0 || p == 7 || p == 248 || p == 255) << int(p);
+                // Text lies inside the edge.
+                if (p == 0 && x > 3 && y > 3 && x < w - 4 && y < h - 4) ink++;
+            }
+        EXPECT_GT(ink, 10u);
+        std::vector<uint8_t> edit = TestWindowPixels(Item(kText), &w, &h);
+        EXPECT_EQ(edit[size_t(h / 2) * size_t(w) + size_t(w - 3)], 255);
+        EndDialog(Dialog(), 0);
+    }});
 }
 
 TEST(IconTest, PicturesFromHostileBytesAreRefused) {
