@@ -105,10 +105,12 @@ void PostBackendEvent(const BackendEvent& e) {
         if (top) PostMouse(top, e);
         return;
     case BackendEvent::CloseWindow:
-        // A window with a system menu closes through it, as its close button does.
-        if (top && (Find(top)->style & WS_SYSMENU))
+        // A window with a system menu closes through it, as its close button does; a
+        // disabled one (the owner of a modal dialog) takes no close.
+        if (!top || !IsWindowEnabled(top)) return;
+        if (Find(top)->style & WS_SYSMENU)
             PostToQueue(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-        else if (top)
+        else
             PostToQueue(top, WM_CLOSE, 0, 0);
         return;
     case BackendEvent::Quit:
