@@ -13,13 +13,20 @@ namespace {
 
 enum Part { kNone, kLeftArrow, kRightArrow, kPageLeft, kPageRight, kThumb };
 
+// Arrows and the track repeat while held: first after a pause, then quickly.
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kFirstRepeatMs = 400;
+constexpr UINT kRepeatMs = 50;
+constexpr int kCodes[] = {-1, SB_LINELEFT, SB_LINERIGHT, SB_PAGELEFT, SB_PAGERIGHT};
+
 struct ScrollData {
     int minPos = 0;
     int maxPos = 100;
     int pos = 0;
     Part held = kNone;
-    int trackPos = 0;  // where the dragged thumb stands
-    int32_t grabX = 0; // where the thumb was taken, from its left edge
+    int trackPos = 0;   // where the dragged thumb stands
+    int32_t grabX = 0;  // where the thumb was taken, from its left edge
+    int32_t mouseX = 0; // where the pointer is while a part is held
 };
 
 struct Layout {
@@ -128,13 +135,14 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         ScrollData* d = DataOf<ScrollData>(hwnd);
         int32_t x = GET_X_LPARAM(lParam);
         d->held = PartAt(*w, *d, x);
+        d->mouseX = x;
         SetCapture(hwnd);
-        static const int kCodes[] = {-1, SB_LINELEFT, SB_LINERIGHT, SB_PAGELEFT, SB_PAGERIGHT};
         if (d->held == kThumb) {
             d->trackPos = d->pos;
             d->grabX = x - ThumbLeft(LayoutOf(*w), *d, d->pos);
         } else if (d->held != kNone) {
             Repaint(hwnd);
+            SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
             Report(hwnd, kCodes[d->held], 0);
         }
         return 0;
@@ -142,6 +150,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEMOVE: {
         Window* w = Find(hwnd);
         ScrollData* d = DataOf<ScrollData>(hwnd);
+        d->mouseX = GET_X_LPARAM(lParam);
         if (!w || d->held != kThumb) return 0;
         int pos = PosAt(LayoutOf(*w), *d, GET_X_LPARAM(lParam) - d->grabX);
         if (pos != d->trackPos) {
@@ -155,11 +164,24 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         ScrollData* d = DataOf<ScrollData>(hwnd);
         if (d->held == kNone) return 0;
         ReleaseCapture();
+        KillTimer(hwnd, kRepeatTimer);
         Part held = d->held;
         d->held = kNone;
         Repaint(hwnd);
         if (held == kThumb) Report(hwnd, SB_THUMBPOSITION, DataOf<ScrollData>(hwnd)->trackPos);
         if (Find(hwnd)) Report(hwnd, SB_ENDSCROLL, 0);
+        return 0;
+    }
+    case WM_TIMER: {
+        Window* w = Find(hwnd);
+        ScrollData* d = DataOf<ScrollData>(hwnd);
+        if (!w || d->held == kNone || d->held == kThumb || GetCapture() != hwnd) {
+            KillTimer(hwnd, kRepeatTimer);
+            return 0;
+        }
+        SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
+        // The track repeats only while the pointer stays on the same side of the thumb.
+        if (PartAt(*w, *d, d->mouseX) == d->held) Report(hwnd, kCodes[d->held], 0);
         return 0;
     }
     case WM_KEYDOWN: {

@@ -1,7 +1,8 @@
 // The spin control ("msctls_updown32"): an upper and a lower arrow beside its buddy. Each
 // click reports WM_VSCROLL SB_THUMBPOSITION to the parent with the new position, one less for
 // the upper arrow and one more for the lower (within 0..32767, so that an upper click at the
-// low end reports the same position again), then SB_ENDSCROLL when the mouse lets go.
+// low end reports the same position again), repeating while the arrow is held, then
+// SB_ENDSCROLL when the mouse lets go.
 #include "platform/user/dialog_private.h"
 #include "platform/user/paint.h"
 
@@ -11,6 +12,10 @@ namespace pyxle::platform::user::dialog {
 namespace {
 
 constexpr int kMaxPos = 32767;
+// An arrow held down repeats: first after a pause, then quickly.
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kFirstRepeatMs = 400;
+constexpr UINT kRepeatMs = 100;
 
 struct UpDownData {
     HWND buddy = nullptr;
@@ -69,6 +74,12 @@ void Report(HWND hwnd, int code, int pos) {
     SendMessageA(w->parent, WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(pos)), LPARAM(hwnd));
 }
 
+void Step(HWND hwnd) {
+    UpDownData* d = DataOf<UpDownData>(hwnd);
+    d->pos = std::clamp(d->pos + (d->held == 1 ? -1 : 1), 0, kMaxPos);
+    Report(hwnd, SB_THUMBPOSITION, d->pos);
+}
+
 } // namespace
 
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -86,10 +97,20 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         UpDownData* d = DataOf<UpDownData>(hwnd);
         bool upper = GET_Y_LPARAM(lParam) < client.bottom / 2;
         d->held = upper ? 1 : 2;
-        d->pos = std::clamp(d->pos + (upper ? -1 : 1), 0, kMaxPos);
         SetCapture(hwnd);
         Repaint(hwnd);
-        Report(hwnd, SB_THUMBPOSITION, d->pos);
+        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+        Step(hwnd);
+        return 0;
+    }
+    case WM_TIMER: {
+        UpDownData* d = DataOf<UpDownData>(hwnd);
+        if (!d->held || GetCapture() != hwnd) {
+            KillTimer(hwnd, kRepeatTimer);
+            return 0;
+        }
+        SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
+        Step(hwnd);
         return 0;
     }
     case WM_LBUTTONUP: {
@@ -97,6 +118,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (!d->held) return 0;
         d->held = 0;
         ReleaseCapture();
+        KillTimer(hwnd, kRepeatTimer);
         Repaint(hwnd);
         Report(hwnd, SB_ENDSCROLL, DataOf<UpDownData>(hwnd)->pos);
         return 0;

@@ -256,6 +256,36 @@ TEST_F(DialogManagerTest, SpinsReportEveryClickSmallerAboveLargerBelowAlsoAtTheE
     EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 1}));
 }
 
+TEST_F(DialogManagerTest, HeldArrowsRepeatUntilLetGo) {
+    auto press = [](int id, int32_t x, int32_t y) {
+        SendMessageA(Item(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    };
+    auto release = [](int id) { SendMessageA(Item(id), WM_LBUTTONUP, 0, 0); };
+    Run({[&] {
+             RECT r{};
+             GetClientRect(Item(kSpin), &r);
+             press(kSpin, 2, r.bottom - 2);
+         },
+         [] {}, [] {}, [] {}, [] {}, [] {}, // 600 ms held
+         [&] {
+             release(kSpin);
+             RECT r{};
+             GetClientRect(Item(kBar), &r);
+             press(kBar, r.right - 2, r.bottom / 2);
+         },
+         [] {}, [] {}, [] {}, [] {}, [] {}, [&] { release(kBar); }, [] {},
+         [] { EndDialog(Dialog(), 0); }});
+    std::vector<int> positions;
+    for (const Note& n : NotesOf(WM_VSCROLL))
+        if (n.id == SB_THUMBPOSITION) positions.push_back(n.code);
+    ASSERT_GE(positions.size(), 3u); // the click and repeats after the first pause
+    for (size_t i = 0; i < positions.size(); i++) EXPECT_EQ(positions[i], int(i) + 1);
+    size_t lines = 0;
+    for (const Note& n : NotesOf(WM_HSCROLL)) lines += n.id == SB_LINERIGHT;
+    EXPECT_GE(lines, 3u);
+    EXPECT_LE(lines, 20u); // and they stop when let go
+}
+
 TEST_F(DialogManagerTest, ANestedDialogDisablesTheOuterOne) {
     outerEnabledInside = true;
     EXPECT_EQ(Run({[] { PostMessageA(Dialog(), WM_COMMAND, kNested, 0); },
