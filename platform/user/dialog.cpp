@@ -174,10 +174,14 @@ void MoveFocus(HWND dialog, bool forward) {
     auto at = std::find(stops.begin(), stops.end(), S().focus);
     size_t i = at == stops.end() ? (forward ? stops.size() - 1 : 0) : size_t(at - stops.begin());
     i = forward ? (i + 1) % stops.size() : (i + stops.size() - 1) % stops.size();
-    SetFocus(stops[i]);
+    FocusControl(stops[i]);
+}
+
+void FocusControl(HWND control) {
+    SetFocus(control);
     // A text reached by the keyboard is selected whole.
-    if (Window* w = Find(stops[i]); w && SameName(w->className.c_str(), "Edit"))
-        SendMessageA(stops[i], EM_SETSEL, 0, -1);
+    if (Window* w = Find(control); w && SameName(w->className.c_str(), "Edit"))
+        SendMessageA(control, EM_SETSEL, 0, -1);
 }
 
 bool HandleDialogKey(HWND hwnd, UINT vk) {
@@ -312,7 +316,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         HWND focus = S().focus;
         if (setFocus && Find(first) &&
             (!focus || focus == dialog || !IsSelfOrDescendant(dialog, focus)))
-            SetFocus(first);
+            FocusControl(first);
         PaintTree(dialog);
     }
     for (;;) {

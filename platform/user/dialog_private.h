@@ -48,6 +48,8 @@ void Notify(HWND control, WORD code);
 bool HandleDialogKey(HWND hwnd, UINT virtualKey);
 // The focus to the next (or previous) visible, enabled control with WS_TABSTOP.
 void MoveFocus(HWND dialog, bool forward);
+// The focus to the control as the keyboard gives it: an edit's text is selected whole.
+void FocusControl(HWND control);
 
 // Paints the window now (WM_PAINT is sent, not queued), and its children after it.
 void PaintTree(HWND hwnd);
