@@ -34,11 +34,12 @@ struct BackendEvent {
 
 // What a top-level surface is to be: its place on the screen and its title.
 struct SurfaceSpec {
-    RECT screenRect;        // client area in screen pixels
-    const char* title;      // may be null
-    bool coverScreen;       // borderless, covering the primary display
-    uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none. A surface
-                            // cannot be made inside an id that names no window.
+    RECT screenRect;           // client area in screen pixels
+    const char* title;         // may be null
+    bool coverScreen;          // borderless, covering the primary display
+    uintptr_t nativeParent;    // a foreign native window to draw inside; 0 for none. A surface
+                               // cannot be made inside an id that names no window.
+    uint32_t ownerSurface = 0; // the surface of the owner window, kept beneath it; 0 for none
 };
 
 struct Backend {

@@ -115,6 +115,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
     } else if (!child) {
         ResizePixels(w);
         SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0};
+        if (Window* owner = Find(w.owner)) spec.ownerSurface = owner->surface;
         w.surface = B().CreateSurface(spec);
     }
     HWND hwnd = w.handle;
