@@ -29,6 +29,16 @@ void PostClose(HWND dialog) {
     PostMessageA(dialog, WM_COMMAND, kAboutCloseCommand, 0);
 }
 
+// The sprite (and with it its image) and the stage.
+void FreePicture() {
+    if (gAboutDirector && gAboutSprite) gAboutDirector->RemoveRenderer(gAboutSprite);
+    delete gAboutSprite;
+    gAboutSprite = nullptr;
+    gAboutImage = nullptr;
+    delete gAboutDirector;
+    gAboutDirector = nullptr;
+}
+
 } // namespace
 
 BOOL CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -38,6 +48,11 @@ BOOL CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         return 0;
     case WM_COMMAND:
         return BOOL(OnAboutCommand(LOWORD(wParam), dialog));
+    case WM_DESTROY:
+        // Destroyed without its close command (the program was asked to end).
+        KillTimer(dialog, gAboutTimerId);
+        FreePicture();
+        return 0;
     case WM_TIMER:
         if (gAboutTimerId != 0) {
             KillTimer(dialog, gAboutTimerId);
@@ -125,6 +140,12 @@ void RunAboutLoop(HWND dialog) {
             }
             MSG msg;
             if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    // Kept for the dialog manager's loop, which ends on it.
+                    PostQuitMessage(int(msg.wParam));
+                    running = false;
+                    break;
+                }
                 if (msg.message == WM_KEYDOWN &&
                     (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
                     PostClose(dialog);
@@ -149,12 +170,7 @@ LRESULT OnAboutCommand(int id, HWND dialog) {
             gAboutClosing = TRUE;
         return 0;
     case kAboutCloseCommand:
-        if (gAboutDirector) gAboutDirector->RemoveRenderer(gAboutSprite);
-        delete gAboutSprite;
-        gAboutSprite = nullptr;
-        gAboutImage = nullptr;
-        delete gAboutDirector;
-        gAboutDirector = nullptr;
+        FreePicture();
         EndDialog(dialog, 1);
         return 0;
     default:

@@ -157,6 +157,13 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wPara
         return 0;
     case WM_DESTROY:
         if (gTimerId != 0) KillTimer(dialog, gTimerId);
+        // Destroyed without OK or Cancel (the program was asked to end): nothing is left.
+        if (!gDialogDone || gSampleDirector1 || gSampleDirector2 || gSampleSprite1 ||
+            gSampleSprite2) {
+            gStopped = FALSE;
+            TearDownScene();
+            DestroySamples();
+        }
         return 0;
     default:
         return 0;
@@ -217,8 +224,12 @@ void RunDialogLoop(HWND dialog) {
                     if (msg.wParam == VK_RETURN) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
                     if (msg.wParam == VK_ESCAPE) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
                     break;
-                case WM_CLOSE:
                 case WM_QUIT:
+                    // Kept for the dialog manager's loop, which ends on it.
+                    PostQuitMessage(int(msg.wParam));
+                    leave = true;
+                    break;
+                case WM_CLOSE:
                 case WM_DESTROY:
                     leave = true;
                     break;

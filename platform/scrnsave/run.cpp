@@ -15,6 +15,9 @@ int Configure(HWND owner, const ScreenSaverCallbacks& callbacks) {
         return kFailed;
     INT_PTR result = DialogBoxParamA(hMainInstance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner,
                                      callbacks.configureDialog, 0);
+    // Asked to end while it ran (a signal): the request's status.
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return int(msg.wParam);
     return result == -1 ? kFailed : 0;
 }
 

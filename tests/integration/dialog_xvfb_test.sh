@@ -2,8 +2,8 @@
 # The real pyxle program's configuration dialog on a virtual X screen (Xvfb, no window
 # manager): "pyxle /c" opens "Pyxle Options" with its live preview moving; a click on the lower
 # arrow of the second count's spin and a click on OK store the lowered count in the registry
-# file; Alt+A and Enter open the About box over it, and Escape closes both. Screenshots go to
-# OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
+# file; Alt+A and Enter open the About box over it, and Escape closes both; SIGTERM ends it
+# with status 0. Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
 # Usage: dialog_xvfb_test.sh PYXLE OUT_DIR
 set -u
 pyxle=$1
@@ -178,6 +178,22 @@ if id=$(window_id "Pyxle Options"); then
     fi
 else
     fail "no \"Pyxle Options\" window the second time"
+fi
+
+# SIGTERM ends it with status 0.
+"$pyxle" /c >>"$work/pyxle.log" 2>&1 &
+pid=$!
+if window_id "Pyxle Options" >/dev/null; then
+    sleep 0.3
+    kill -TERM "$pid"
+    if finished 5; then
+        [ "$status" -eq 0 ] && pass "SIGTERM ends the dialog with status 0" ||
+            fail "SIGTERM ended the dialog with status $status"
+    else
+        fail "SIGTERM did not end the dialog within 5 s"
+    fi
+else
+    fail "no \"Pyxle Options\" window the third time"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -328,3 +328,31 @@ TEST_F(DialogTest, EachFailedAllocationWhileOpeningStillClosesCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+// A request to end the program (a signal) while the dialog or the About box runs ends both,
+// frees all they built, and stays for the loop outside.
+TEST_F(DialogTest, ARequestToEndClosesTheDialogsAndLeavesNothing) {
+    Store(60, 2, 4);
+    const size_t baseline = TestLiveGlobalBlocks();
+    for (bool inAbout : {false, true}) {
+        std::vector<Step> script;
+        if (inAbout)
+            script.push_back([] { PostMessageA(Options(), WM_COMMAND, kAboutCommand, 0); });
+        script.push_back([inAbout] {
+            EXPECT_EQ(About() != nullptr, inAbout);
+            TestInjectQuit();
+        });
+        EXPECT_EQ(Run(script), -1);
+        EXPECT_EQ(Options(), nullptr);
+        EXPECT_EQ(About(), nullptr);
+        EXPECT_EQ(gAboutDirector, nullptr);
+        EXPECT_EQ(TestLiveGlobalBlocks(), baseline) << (inAbout ? "About box" : "options");
+        MSG msg;
+        EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    }
+    ExpectStored(60, 2, 4);
+}
+
+} // namespace
