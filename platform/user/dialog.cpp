@@ -272,6 +272,18 @@ LRESULT DefDlgProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         PaintDialog(hwnd);
         return 0;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back when the dialog is active again.
+        if (IsDialog(hwnd)) {
+            DialogData* d = DataOf<DialogData>(hwnd);
+            HWND focus = S().focus;
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                if (focus && focus != hwnd && IsSelfOrDescendant(hwnd, focus)) d->lastFocus = focus;
+            } else if (Find(d->lastFocus) && IsSelfOrDescendant(hwnd, d->lastFocus)) {
+                SetFocus(d->lastFocus);
+            }
+        }
+        return 0;
     case WM_CLOSE:
         SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      LPARAM(GetDlgItem(hwnd, IDCANCEL)));
@@ -308,6 +320,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     bool ownerDisabled = false;
     if (d && !d->ended) {
         if (owner && IsWindowEnabled(owner)) {
+            // A dialog below keeps the control that had its focus, for when it is back.
+            if (HWND focus = S().focus;
+                IsDialog(owner) && focus && focus != owner && IsSelfOrDescendant(owner, focus))
+                DataOf<DialogData>(owner)->lastFocus = focus;
             EnableWindow(owner, FALSE);
             ownerDisabled = true;
         }

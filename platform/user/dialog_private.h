@@ -27,6 +27,7 @@ struct DialogData {
     bool ended = false;
     INT_PTR result = 0;
     HWND menuBar = nullptr;
+    HWND lastFocus = nullptr; // the control that had the focus when the dialog lost it
 };
 
 // A built-in class's state for the window, made on first use; null for other windows.

@@ -289,6 +289,7 @@ TEST_F(DialogTest, TheAboutBoxTakesTheDialogsColourAndClosesAndOpensAgain) {
              EXPECT_EQ(gAboutDirector, nullptr);
              EXPECT_EQ(gAboutSprite, nullptr);
              EXPECT_TRUE(IsWindowEnabled(Options()));
+             EXPECT_EQ(GetFocus(), Item(kCount1Edit)); // back where it was
              // The menu by the mouse this time: its title along the top, then its item below.
              Click(Options(), 12, 6);
          },
