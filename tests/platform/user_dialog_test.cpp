@@ -183,6 +183,17 @@ TEST_F(DialogManagerTest, EditsTakeDigitsAndTabMovesTheFocusTellingTheParent) {
          },
          [] {
              EXPECT_EQ(Text(kText), "x");
+             // Without ES_AUTOHSCROLL the text stops where the control ends.
+             for (int i = 0; i < 40; i++) TestInjectKey(Item(kText), 'W');
+         },
+         [] {
+             RECT r{};
+             GetClientRect(Item(kText), &r);
+             std::string t = Text(kText);
+             EXPECT_GT(t.size(), 2u);
+             EXPECT_LT(t.size(), 41u);
+             EXPECT_LT(int32_t(t.size() - 1) * 4, r.right); // some letters, not all 40
+             SetDlgItemTextA(Dialog(), kText, "x");
              TestInjectKeyDown(Item(kText), VK_SHIFT);
              TestInjectKey(Item(kText), VK_TAB);
              TestInjectKeyUp(Item(kText), VK_SHIFT);
