@@ -327,13 +327,19 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
             EnableWindow(owner, FALSE);
             ownerDisabled = true;
         }
-        ShowWindow(dialog, SW_SHOW);
+        // Painted before it shows, so that it appears whole; what the focus changes next
+        // paints itself again.
+        if (Window* w = Find(dialog)) {
+            w->style |= WS_VISIBLE;
+            PaintTree(dialog);
+            if ((w = Find(dialog))) w->style &= ~DWORD(WS_VISIBLE);
+        }
+        if (Find(dialog)) ShowWindow(dialog, SW_SHOW);
         // The first tab stop, unless WM_INITDIALOG gave the focus to a control itself.
         HWND focus = S().focus;
         if (setFocus && Find(first) &&
             (!focus || focus == dialog || !IsSelfOrDescendant(dialog, focus)))
             FocusControl(first);
-        PaintTree(dialog);
     }
     for (;;) {
         d = IsDialog(dialog) ? DataOf<DialogData>(dialog) : nullptr;
