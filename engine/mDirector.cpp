@@ -10,7 +10,7 @@
 
 mDirector::mDirector(HWND hwnd, int32_t capacity)
     : background(nullptr), window(hwnd), previousPalette(nullptr), palette(nullptr),
-      dirtyRects(nullptr), dirtyCapacity(0), dirtyCount(0), renderers(nullptr),
+      dirtyRects(nullptr), dirtyCapacity(0), dirtyCount(0), freeRects(nullptr), renderers(nullptr),
       dirtyBlock(nullptr) {
     RECT client{0, 0, 0, 0};
     GetClientRect(window, &client);

@@ -59,12 +59,18 @@ public:
     HPALETTE palette;
     DirtyRect* dirtyRects;
     int32_t dirtyCapacity;
-    int32_t dirtyCount;
+    int32_t dirtyCount;   // records in the list, the sentinel included
+    DirtyRect* freeRects; // the pool's records not in the list
     mRenderer* renderers;
     HGLOBAL dirtyBlock; // the global block that dirtyRects lies in
 
 private:
     void FreeDirtyPool();
+    // The list emptied and every record but the sentinel put on the free chain.
+    void EmptyDirtyList();
+    void ReleaseDirtyRect(DirtyRect* record);
+    // The list replaced by one record bounding all of it and the given rectangle.
+    void CollapseDirtyList(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // visit(rects, count) over the changed area, joined where the list is short enough.
     template <class Visit> void ForEachChangedBatch(Visit&& visit);
     // Every renderer, back to front, into the parts of `area` it covers.

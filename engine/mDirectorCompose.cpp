@@ -80,8 +80,7 @@ void mDirector::Present() {
         });
         ReleaseDC(window, dc);
     }
-    dirtyRects[0].next = &dirtyRects[0];
-    dirtyCount = 1;
+    EmptyDirtyList();
 }
 
 void mDirector::Tick() {

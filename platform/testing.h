@@ -21,7 +21,9 @@ void TestAdvanceClock(uint32_t ms);        // wraps at 2^32
 void TestSetClockStepPerPeek(uint32_t ms); // every PeekMessageA moves the manual clock on
 
 // ---- Input, delivered through the backend as a display would deliver it
-void TestInjectKey(HWND hwnd, uint32_t virtualKey);                // key down, then key up
+void TestInjectKey(HWND hwnd, uint32_t virtualKey);     // key down, then key up
+void TestInjectKeyDown(HWND hwnd, uint32_t virtualKey); // held until released
+void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey);
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
 void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
 void TestInjectQuit();                                             // as SIGTERM would

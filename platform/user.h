@@ -426,3 +426,128 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 #define USER_TIMER_MINIMUM 0x0000000A
 #define USER_TIMER_MAXIMUM 0x7FFFFFFF
+
+// ---- Mouse capture: mouse messages go to the capturing window wherever the pointer is
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// ---- Dialogs
+typedef BOOL(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define DS_CENTER 0x0800L
+
+#define WC_DIALOG "#32770"
+
+// A dialog template: a resource of type RT_DIALOG whose bytes are one DLGTEMPLATEA record
+// (checked by its `signature` and size). Positions and sizes are in dialog units: a quarter
+// of the dialog font's average character width, an eighth of its height.
+struct DLGITEMTEMPLATEA {
+    const char* className; // "Static", "Button", "Edit", "ScrollBar", "msctls_updown32"
+    const char* text;      // for SS_ICON statics, the icon resource's name ("#113")
+    DWORD style;           // WS_CHILD and WS_VISIBLE are implied
+    DWORD exStyle;
+    short x, y, cx, cy;
+    WORD id;
+};
+#define DLGTEMPLATE_SIGNATURE 0x4C445850u // "PXDL"
+struct DLGTEMPLATEA {
+    DWORD signature;
+    DWORD style;
+    DWORD exStyle;
+    short cx, cy;
+    const char* caption;
+    WORD pointSize;
+    const char* faceName; // any sans face maps to the platform's sans font
+    WORD menuId;          // 0 for none
+    WORD itemCount;
+    const DLGITEMTEMPLATEA* items;
+};
+
+// Runs the dialog modally: WM_INITDIALOG, then the dialog's own message loop until EndDialog;
+// the owner is disabled meanwhile. Answers EndDialog's result, -1 when the template is missing
+// or the dialog cannot be made.
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
+                        LPARAM initParam);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+// What the dialog proc's WM_INITDIALOG left out: the default handling of dialog messages.
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Controls
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_BLACKRECT 0x00000004L
+#define SS_ETCHEDFRAME 0x00000012L
+#define SS_TYPEMASK 0x0000001FL
+#define SS_SUNKEN 0x00001000L
+
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_GROUPBOX 0x00000007L
+#define BS_TYPEMASK 0x0000000FL
+#define BN_CLICKED 0
+
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NUMBER 0x2000L
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+
+#define SBS_HORZ 0x0000L
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_LINELEFT 0
+#define SB_LINERIGHT 1
+#define SB_PAGELEFT 2
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_LEFT 6
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+
+// SB_CTL only: the bar is the control itself. SetScrollPos answers the previous position.
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos);
+
+// The spin control: two arrows beside its buddy (with UDS_AUTOBUDDY the control made before
+// it). Each click reports WM_VSCROLL SB_THUMBPOSITION to the parent with the new position in
+// the high word: one less for the upper arrow, one more for the lower, within 0..32767.
+#define UPDOWN_CLASSA "msctls_updown32"
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_AUTOBUDDY 0x0010
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_GETBUDDY (WM_USER + 106)
+
+// ---- Menus: a menu bar from a RT_MENU resource whose bytes are one MENUTEMPLATEA record.
+struct MENUITEMTEMPLATEA {
+    const char* text; // '&' marks the mnemonic
+    WORD id;          // command of an item; 0 for a pop-up
+    WORD childCount;  // items of a pop-up
+    const MENUITEMTEMPLATEA* children;
+};
+#define MENUTEMPLATE_SIGNATURE 0x4E4D5850u // "PXMN"
+struct MENUTEMPLATEA {
+    DWORD signature;
+    WORD itemCount;
+    const MENUITEMTEMPLATEA* items;
+};

@@ -19,6 +19,8 @@ typedef const char* LPCSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef intptr_t LONG_PTR;
+typedef intptr_t INT_PTR;
+typedef INT* LPINT;
 typedef uintptr_t UINT_PTR;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;

@@ -22,6 +22,7 @@ struct BackendEvent {
         CloseWindow, // the user asked the window to close
         Quit,        // the process was asked to end (signal, session end)
         Expose,      // the surface must be shown again in full
+        Moved,       // the display moved the surface (a window manager): x, y its new place
     };
     Kind kind = None;
     uint32_t surface = 0; // 0: no particular surface
@@ -33,12 +34,13 @@ struct BackendEvent {
 
 // What a top-level surface is to be: its place on the screen and its title.
 struct SurfaceSpec {
-    RECT screenRect;        // client area in screen pixels
-    const char* title;      // may be null
-    bool coverScreen;       // borderless, covering the primary display
-    uintptr_t nativeParent; // a foreign native window to draw inside; 0 for none. A surface
-                            // cannot be made inside an id that names no window.
-    const char* className;  // the window's class, which other programs see; may be null
+    RECT screenRect;           // client area in screen pixels
+    const char* title;         // may be null
+    bool coverScreen;          // borderless, covering the primary display
+    uintptr_t nativeParent;    // a foreign native window to draw inside; 0 for none. A surface
+                               // cannot be made inside an id that names no window.
+    const char* className;     // the window's class, which other programs see; may be null
+    uint32_t ownerSurface = 0; // the surface of the owner window, kept beneath it; 0 for none
 };
 
 struct Backend {

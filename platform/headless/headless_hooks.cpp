@@ -39,6 +39,18 @@ void TestInjectKey(HWND hwnd, uint32_t virtualKey) {
     S().events.push_back(e);
 }
 
+void TestInjectKeyDown(HWND hwnd, uint32_t virtualKey) {
+    BackendEvent e = EventFor(hwnd, BackendEvent::KeyDown);
+    e.key = virtualKey;
+    S().events.push_back(e);
+}
+
+void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey) {
+    BackendEvent e = EventFor(hwnd, BackendEvent::KeyUp);
+    e.key = virtualKey;
+    S().events.push_back(e);
+}
+
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y) {
     S().events.push_back(EventFor(hwnd, BackendEvent::MouseMove, x, y));
 }

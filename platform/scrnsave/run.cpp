@@ -13,21 +13,16 @@ namespace {
 
 constexpr int kFailed = -1;
 
-// The configuration dialog is not offered yet: the user is told so.
+// The configuration dialog, modal over its owner (none when null).
 int Configure(HWND owner, const ScreenSaverCallbacks& callbacks) {
     if (callbacks.registerDialogClasses && !callbacks.registerDialogClasses(hMainInstance))
         return kFailed;
-    char name[128];
-    if (LoadStringA(hMainInstance, IDS_DESCRIPTION, name, int(sizeof name)) <= 0) {
-        const char fallback[] = "Screen Saver";
-        static_assert(sizeof fallback <= sizeof name);
-        for (size_t i = 0; i < sizeof fallback; i++) name[i] = fallback[i];
-    }
-    MessageBoxA(owner,
-                "This screen saver has no settings dialog yet. Its settings are kept in the "
-                "registry under HKEY_CURRENT_USER\\Software.",
-                name, MB_OK | MB_ICONINFORMATION);
-    return 0;
+    INT_PTR result = DialogBoxParamA(hMainInstance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner,
+                                     callbacks.configureDialog, 0);
+    // Asked to end while it ran (a signal): the request's status.
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return int(msg.wParam);
+    return result == -1 ? kFailed : 0;
 }
 
 // The saver window goes if it is still there, so that the program tears its work down, and

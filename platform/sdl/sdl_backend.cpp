@@ -115,6 +115,8 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
         if (adopted) ForgetAdopted(adopted);
         return 0;
     }
+    // An owned window (a dialog over its owner) stays above its owner.
+    if (SDL_Window* owner = WindowOf(spec.ownerSurface)) SDL_SetWindowModalFor(window, owner);
     Surface& surface = S().surfaces[id];
     surface.window = window;
     surface.adopted = adopted; // noted as adopted by MakeWindow

@@ -35,6 +35,11 @@ bool WindowEvent(const SDL_WindowEvent& e, BackendEvent* out) {
     case SDL_WINDOWEVENT_CLOSE:
         out->kind = BackendEvent::CloseWindow;
         return true;
+    case SDL_WINDOWEVENT_MOVED:
+        out->kind = BackendEvent::Moved;
+        out->x = e.data1;
+        out->y = e.data2;
+        return true;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // The window surface is made anew on the next show; all of it is shown again.

@@ -130,6 +130,8 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     S().lastPump = 0;
     if (!s.shown) {
         SDL_ShowWindow(s.window);
+        // A new window of our own takes the keyboard, also where no window manager gives it.
+        if (!s.adopted) SDL_SetWindowInputFocus(s.window);
         s.shown = true;
     }
     // Asked for every time: SDL makes it anew after the window changed size.

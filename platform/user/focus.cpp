@@ -8,6 +8,7 @@ void ForgetActivation(HWND subtree) {
     State& s = S();
     if (s.focus && IsSelfOrDescendant(subtree, s.focus)) s.focus = nullptr;
     if (s.active && IsSelfOrDescendant(subtree, s.active)) s.active = nullptr;
+    if (s.capture && IsSelfOrDescendant(subtree, s.capture)) s.capture = nullptr;
 }
 
 void ActivateAfterLoss(HWND owner) {

@@ -30,7 +30,9 @@ HWND WindowAt(HWND top, int32_t x, int32_t y) {
         Window* w = Find(found);
         for (HWND c : w->children) {
             Window* child = Find(c);
-            if (!child || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED)) continue;
+            if (!child || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED) ||
+                child->mouseThrough)
+                continue;
             POINT o = SurfaceOrigin(c);
             if (x >= o.x && y >= o.y && x < o.x + (child->rect.right - child->rect.left) &&
                 y < o.y + (child->rect.bottom - child->rect.top)) {
@@ -72,7 +74,9 @@ void PostMouse(HWND top, const BackendEvent& e) {
             s.buttonsDown &= ~kFlag[e.button];
     }
     if (w->style & WS_DISABLED) return;
-    HWND target = WindowAt(top, e.x, e.y);
+    HWND target = s.capture && Find(s.capture) && TopLevelOf(s.capture) == top
+                      ? s.capture
+                      : WindowAt(top, e.x, e.y);
     POINT o = SurfaceOrigin(target);
     PostToQueue(target, message, MouseFlags(), MAKELPARAM(e.x - o.x, e.y - o.y));
 }
@@ -101,7 +105,13 @@ void PostBackendEvent(const BackendEvent& e) {
         if (top) PostMouse(top, e);
         return;
     case BackendEvent::CloseWindow:
-        if (top) PostToQueue(top, WM_CLOSE, 0, 0);
+        // A window with a system menu closes through it, as its close button does; a
+        // disabled one (the owner of a modal dialog) takes no close.
+        if (!top || !IsWindowEnabled(top)) return;
+        if (Find(top)->style & WS_SYSMENU)
+            PostToQueue(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else
+            PostToQueue(top, WM_CLOSE, 0, 0);
         return;
     case BackendEvent::Quit:
         if (S().quitHandler)
@@ -111,6 +121,13 @@ void PostBackendEvent(const BackendEvent& e) {
         return;
     case BackendEvent::Expose:
         if (top) ShowSurface(top);
+        return;
+    case BackendEvent::Moved:
+        // Only noted: the surface is already there.
+        if (Window* w = Find(top)) {
+            int32_t width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+            w->rect = RECT{e.x, e.y, e.x + width, e.y + height};
+        }
         return;
     case BackendEvent::None:
         return;
@@ -160,6 +177,7 @@ UINT CharOfKey(UINT vk) {
     bool shift = Down(VK_SHIFT) || Down(VK_LSHIFT) || Down(VK_RSHIFT);
     bool control = Down(VK_CONTROL) || Down(VK_LCONTROL) || Down(VK_RCONTROL);
     bool caps = (S().keys[VK_CAPITAL] & 1) != 0;
+    if (Down(VK_MENU)) return 0; // Alt and a key choose from a menu, they type nothing
     if (vk >= 'A' && vk <= 'Z') {
         if (control) return vk - 'A' + 1;
         return shift != caps ? vk : vk + ('a' - 'A');
@@ -211,6 +229,21 @@ BOOL TranslateMessage(const MSG* msg) {
     default:
         return FALSE;
     }
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND before = S().capture;
+    S().capture = Find(hwnd) ? hwnd : nullptr;
+    return before;
+}
+
+BOOL ReleaseCapture() {
+    S().capture = nullptr;
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return Find(S().capture) ? S().capture : nullptr;
 }
 
 short GetKeyState(int virtualKey) {

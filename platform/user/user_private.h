@@ -40,6 +40,9 @@ struct Window {
     LONG_PTR userData = 0;
     std::vector<uint8_t> extra; // cbWndExtra bytes
     bool destroying = false;
+    // The state of a built-in class (dialog, control, menu bar), freed with the window.
+    std::shared_ptr<void> classData;
+    bool mouseThrough = false; // the mouse reaches what lies behind (statics, group boxes)
 
     // Top-level windows: the backend surface and the 8-bit pixels of the client area.
     uint32_t surface = 0;
@@ -71,6 +74,7 @@ struct State {
     int cursorCount = 0;
     HWND active = nullptr;
     HWND focus = nullptr;
+    HWND capture = nullptr;
     uint32_t lastIdleWait = 0;
     HWND boxOwner = nullptr;         // owner of the message box being shown
     void (*quitHandler)() = nullptr; // answers a request to end the process instead of WM_QUIT

@@ -116,6 +116,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
         ResizePixels(w);
         SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0,
                          w.className.c_str()};
+        if (Window* owner = Find(w.owner)) spec.ownerSurface = owner->surface;
         w.surface = B().CreateSurface(spec);
     }
     HWND hwnd = w.handle;

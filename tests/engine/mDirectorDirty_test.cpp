@@ -91,17 +91,50 @@ TEST_F(DirtyTest, MergesAbsorbsAndSplitsInOrder) {
     }
 }
 
-TEST_F(DirtyTest, FullPoolDropsEvenWhatWouldMerge) {
-    mDirector* d = Clean(100, 50, 2);
+TEST_F(DirtyTest, AFullPoolBoundsEverythingInOneRecord) {
+    mDirector* d = Clean(100, 50, 3);
     Invalidate(0, 0, 8, 8);
-    Invalidate(0, 8, 8, 16); // would merge with the first
     Invalidate(40, 40, 48, 48);
-    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 8, 8}}));
+    EXPECT_EQ(d->dirtyCount, 3);
+    Invalidate(0, 8, 8, 16); // merges: the freed record takes the merged one
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 8, 16}, {40, 40, 48, 48}}));
+    Invalidate(80, 0, 84, 4); // no record left
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 84, 48}}));
     EXPECT_EQ(d->dirtyCount, 2);
+    Invalidate(20, 20, 30, 30); // inside: nothing more is needed
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 84, 48}}));
     d->Present();
     EXPECT_EQ(d->dirtyCount, 1);
     Invalidate(40, 40, 48, 48);
     EXPECT_EQ(Records(), (std::vector<RECT>{{40, 40, 48, 48}}));
+}
+
+TEST_F(DirtyTest, AMergeIntoASplitKeepsTheUnlinkedRecordsArea) {
+    // Room for three records after a tick: the third rectangle merges with the second, and the
+    // merged one splits around the first into two pieces.
+    mDirector* d = Stage(100, 50, 4);
+    d->Tick();
+    Invalidate(36, 10, 48, 20);
+    Invalidate(32, 0, 40, 8);
+    Invalidate(32, 8, 40, 12);
+    CoverGrid covered(103, 50);
+    for (const RECT& r : Records()) covered.Add(r);
+    for (int32_t y = 0; y < 12; y++) {
+        for (int32_t x = 32; x < 40; x++) ASSERT_EQ(covered.At(x, y), 1) << x << "," << y;
+    }
+    EXPECT_EQ(Records(), (std::vector<RECT>{{32, 0, 40, 10}, {32, 10, 36, 12}, {36, 10, 48, 20}}));
+    EXPECT_EQ(d->dirtyCount, 4);
+}
+
+TEST_F(DirtyTest, AbsorbedRecordsGoBackToThePool) {
+    mDirector* d = Clean(100, 50, 4);
+    for (int i = 0; i < 10; i++) {
+        Invalidate(0, 0, 4, 4);
+        Invalidate(8, 0, 12, 4);
+        Invalidate(0, 0, 16, 16); // absorbs both
+        EXPECT_EQ(d->dirtyCount, 2);
+    }
+    EXPECT_EQ(Records(), (std::vector<RECT>{{0, 0, 16, 16}}));
 }
 
 TEST_F(DirtyTest, PresentEmptiesTheList) {
@@ -193,28 +226,31 @@ TEST_F(DirtyTest, RandomSequencesKeepTheListSound) {
     }
 }
 
-// The recording rule as stated, walking the whole list for every rectangle: the list in
-// order and the records taken from the pool.
+// The recording rule, walking the whole list for every rectangle: the list in order and the
+// number of records in it; a rectangle with no record left bounds the whole list.
 struct DirtyModel {
     int32_t capacity = 0;
     int32_t count = 1;
     std::vector<RECT> list;
 
     void Add(int32_t L, int32_t T, int32_t R, int32_t B) {
-        if (count >= capacity || L >= R || T >= B) return;
+        if (capacity < 2 || L >= R || T >= B) return;
         for (size_t i = 0; i < list.size(); i++) {
             const RECT q = list[i];
             if (R < q.left || L > q.right || B < q.top || T > q.bottom) continue;
             if (L <= q.left && R >= q.right && T <= q.top && B >= q.bottom) {
                 list.erase(list.begin() + ptrdiff_t(i--));
+                count--;
                 continue;
             }
             if (L == q.left && R == q.right) {
                 list.erase(list.begin() + ptrdiff_t(i));
+                count--;
                 return Add(L, std::min(T, q.top), R, std::max(B, q.bottom));
             }
             if (T == q.top && B == q.bottom) {
                 list.erase(list.begin() + ptrdiff_t(i));
+                count--;
                 return Add(std::min(L, q.left), T, std::max(R, q.right), B);
             }
             if (R > q.left && L < q.right && B > q.top && T < q.bottom) {
@@ -225,6 +261,15 @@ struct DirtyModel {
                 if (B > q.bottom) Add(L, q.bottom, R, B);
                 return;
             }
+        }
+        if (count >= capacity) {
+            for (const RECT& q : list) {
+                L = std::min(L, q.left), T = std::min(T, q.top);
+                R = std::max(R, q.right), B = std::max(B, q.bottom);
+            }
+            list.assign(1, RECT{L, T, R, B});
+            count = 2;
+            return;
         }
         size_t at = 0;
         while (at < list.size() && list[at].top < T) at++;
@@ -241,7 +286,7 @@ struct DirtyModel {
 
 TEST_F(DirtyTest, RandomSequencesRecordWhatTheWholeWalkRecords) {
     const int32_t width = 101, height = 67;
-    for (int32_t capacity : {12, 5000}) {
+    for (int32_t capacity : {2, 4, 12, 5000}) {
         for (uint32_t seed = 1; seed <= 300; seed++) {
             std::mt19937 rng(seed);
             mDirector* d = Clean(width, height, capacity);
@@ -260,23 +305,58 @@ TEST_F(DirtyTest, RandomSequencesRecordWhatTheWholeWalkRecords) {
     }
 }
 
-TEST_F(DirtyTest, ASmallPoolStillKeepsRecordsApartAndInside) {
+// Small pools: every invalidated pixel is recorded once, and what Present shows equals a full
+// redraw.
+TEST_F(DirtyTest, ASmallPoolForgetsNoChange) {
     const int32_t width = 64, height = 48;
-    for (uint32_t seed = 1; seed <= 100; seed++) {
-        std::mt19937 rng(seed);
-        mDirector* d = Clean(width, height, 6);
-        for (int i = 0; i < 30; i++) {
-            RECT r = RandomRect(rng, width, height);
-            d->Invalidate(&r, 1);
+    for (int32_t capacity : {2, 3, 4, 6, 12}) {
+        for (uint32_t seed = 1; seed <= 100; seed++) {
+            std::mt19937 rng(seed);
+            mDirector* d = Clean(width, height, capacity);
+            std::vector<RECT> given(30);
+            for (RECT& r : given) {
+                r = RandomRect(rng, width, height);
+                d->Invalidate(&r, 1);
+                ASSERT_LE(d->dirtyCount, d->dirtyCapacity);
+                ASSERT_EQ(d->dirtyCount, int32_t(Records().size()) + 1);
+            }
+            CoverGrid covered(width + 3, height), aligned(width + 3, height);
+            for (const RECT& r : Records()) {
+                ASSERT_TRUE(r.left >= 0 && r.right <= width + 3 && r.top >= 0 &&
+                            r.bottom <= height);
+                covered.Add(r);
+            }
+            for (const RECT& g : given) {
+                RECT c{std::max(g.left, 0), std::max(g.top, 0), std::min(g.right, width),
+                       std::min(g.bottom, height)};
+                if (c.left < c.right && c.top < c.bottom) aligned.Add(c);
+            }
+            for (size_t i = 0; i < covered.cells.size(); i++) {
+                ASSERT_LE(covered.cells[i], 1) << "overlap, seed " << seed;
+                if (aligned.cells[i] > 0) {
+                    ASSERT_EQ(covered.cells[i], 1) << "seed " << seed;
+                }
+            }
+            director.reset();
         }
-        ASSERT_LE(d->dirtyCount, d->dirtyCapacity);
-        CoverGrid covered(width, height);
-        for (const RECT& r : Records()) {
-            ASSERT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height);
-            covered.Add(r);
+    }
+    for (int32_t capacity : {2, 4, 6}) {
+        for (uint32_t seed = 1; seed <= 40; seed++) {
+            std::mt19937 rng(seed);
+            mDirector* d = Stage(90, 60, capacity);
+            ExpectRecordsRedrawnAsAFullRedraw(
+                {5, 3, 70, 50}, {30, 20, 89, 59},
+                [&] {
+                    int n = std::uniform_int_distribution<int>(1, 25)(rng);
+                    for (int i = 0; i < n; i++) {
+                        RECT r = RandomRect(rng, 90, 60);
+                        d->Invalidate(&r, 1);
+                    }
+                },
+                "capacity " + std::to_string(capacity) + " seed " + std::to_string(seed));
+            if (HasFatalFailure()) return;
+            director.reset();
         }
-        for (int c : covered.cells) ASSERT_LE(c, 1) << "seed " << seed;
-        director.reset();
     }
 }
 

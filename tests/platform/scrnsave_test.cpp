@@ -34,7 +34,14 @@ protected:
         if (after) after(hwnd, message, wParam, lParam);
         return result;
     }
-    static BOOL CALLBACK TestConfigureDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static inline std::vector<HWND> dialogOwners;
+    // Notes its owner and closes at once.
+    static BOOL CALLBACK TestConfigureDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+        if (message != WM_INITDIALOG) return FALSE;
+        dialogOwners.push_back(GetParent(dialog));
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
     static BOOL CALLBACK TestRegisterDialogClasses(HANDLE instance) {
         registerCalls.push_back(instance);
         return registerAnswer;
@@ -228,19 +235,34 @@ TEST_F(ScrnsaveTest, HelpGoesToStandardOutputWithZero) {
     EXPECT_EQ(Count(WM_CREATE), 0u);
 }
 
-TEST_F(ScrnsaveTest, ConfigurationTellsTheUserAndEndsWithZero) {
+TEST_F(ScrnsaveTest, ConfigurationOpensTheDialogOwnedByTheForegroundWindowOrNone) {
+    static const DLGITEMTEMPLATEA kItems[] = {
+        {"Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14, IDOK}};
+    static const DLGTEMPLATEA kTemplate{DLGTEMPLATE_SIGNATURE,
+                                        WS_CAPTION | WS_SYSMENU,
+                                        0,
+                                        100,
+                                        50,
+                                        "Options",
+                                        8,
+                                        "Sans",
+                                        0,
+                                        1,
+                                        kItems};
+    TestAddResource(nullptr, RT_DIALOG, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), &kTemplate,
+                    sizeof kTemplate);
     HWND host = MakeHost(100, 100);
     ASSERT_TRUE(SetForegroundWindow(host));
+    dialogOwners.clear();
     EXPECT_EQ(Run({"/c"}), 0);
     EXPECT_EQ(Run({}), 0);
-    ASSERT_EQ(TestMessageBoxes().size(), 2u);
-    EXPECT_EQ(TestMessageBoxes()[0].owner, host); // "c": owned by the foreground window
-    EXPECT_EQ(TestMessageBoxes()[1].owner, nullptr);
-    EXPECT_FALSE(TestMessageBoxes()[0].text.empty());
+    EXPECT_EQ(dialogOwners, (std::vector<HWND>{host, nullptr}));
+    EXPECT_TRUE(TestMessageBoxes().empty());
     ASSERT_EQ(registerCalls.size(), 2u);
     EXPECT_EQ(registerCalls[0], static_cast<HANDLE>(hMainInstance));
     EXPECT_NE(hMainInstance, nullptr);
     EXPECT_EQ(Count(WM_CREATE), 0u);
+    EXPECT_TRUE(IsWindowEnabled(host)); // disabled only while the dialog ran
 }
 
 TEST_F(ScrnsaveTest, ConfigurationRefusedByTheProgramEndsWithMinusOne) {

@@ -335,6 +335,36 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
     }
 }
 
+// A window with a system menu (a dialog) closes through it, unless disabled; a move by the
+// window manager is noted in the window's place.
+TEST_F(SdlBackendTest, ADialogsCloseGoesThroughItsSystemMenuAndMovesAreNoted) {
+    HWND hwnd = Make(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 20, 50, 40);
+    uint32_t id = SurfaceOf(hwnd);
+    Messages();
+    SDL_Event close = WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    SetWindowId(close, id);
+    SDL_PushEvent(&close);
+    std::vector<MSG> got = Messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, UINT(WM_SYSCOMMAND));
+    EXPECT_EQ(got[0].wParam, WPARAM(SC_CLOSE));
+    EnableWindow(hwnd, FALSE); // the owner of a modal dialog takes no close
+    SDL_PushEvent(&close);
+    EXPECT_TRUE(Messages().empty());
+    EnableWindow(hwnd, TRUE);
+    SDL_Event moved = WindowEvent(SDL_WINDOWEVENT_MOVED);
+    moved.window.data1 = 300;
+    moved.window.data2 = 200;
+    SetWindowId(moved, id);
+    SDL_PushEvent(&moved);
+    Messages();
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right - r.left, 50);
+}
+
 TEST_F(SdlBackendTest, SeveralEventsWaitingAreTakenInOrderAndQuitEndsTheLoop) {
     HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 40);
     uint32_t id = SurfaceOf(hwnd);
