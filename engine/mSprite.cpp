@@ -1,5 +1,6 @@
 #include "engine/mSprite.h"
 #include "engine/mDirector.h"
+#include "engine/mScript.h"
 #include "media/mImage.h"
 
 mSprite::mSprite()
@@ -15,8 +16,7 @@ mSprite::~mSprite() {
         delete node;
         node = following;
     }
-    // No script can be held yet: LoadScript and its compiler come with the script language,
-    // which also releases the script here.
+    ReleaseScript();
 }
 
 uint32_t mSprite::ScaleInterval(uint32_t ms, uint32_t speed) {
@@ -30,10 +30,15 @@ void mSprite::OnAttach() {
 void mSprite::OnTimer(uint32_t overrun) {
     if (flags & kPaused) return;
     do {
-        frame += 1;
+        if (script) {
+            RunScript();
+        } else {
+            frame += 1;
+        }
         flags &= ~kStepAgain;
         // A zero interval makes up for nothing: without this the repetition would not end.
-        if ((flags & kCatchUp) && interval != 0 && overrun >= interval) {
+        // A script that paused the sprite has it do nothing more.
+        if ((flags & kCatchUp) && !(flags & kPaused) && interval != 0 && overrun >= interval) {
             overrun -= interval;
             flags |= kStepAgain;
         }
@@ -150,4 +155,9 @@ void mSprite::CopyFrom(const mSprite* other) {
     pc = other->pc;
     flags = other->flags;
     for (SpriteChild* node = other->children; node; node = node->next) AddChild(node->child);
+    if (other->script && other->script != script) {
+        ReleaseScript();
+        script = other->script;
+        script->useCount++;
+    }
 }
