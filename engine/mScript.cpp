@@ -3,11 +3,11 @@
 #include "platform/kernel.h"
 
 const char* const kScriptKeywords[] = {
-    "NOP",     "LABEL",  ":",         "FRAME", "ADVANCEFRAME", "DELAY",     "SPEED",
-    "PAUSE",   "POSX",   "POSY",      "POSZ",  "MOVEX",        "MOVEY",     "MOVEZ",
-    "HIDE",    "SHOW",   "WAVEFILE",  "SOUND", "SET",          "CLEAR",     "IF",
-    "IFNOT",   "IFFRAME", "IFHIT",    "IFHITID", "IFHITMASK",  "HITID",     "HITMASK",
-    "HITDEPTH", "GOTO",  "LOOP",      "ENDCYCLE", "END",       "",
+    "NOP",      "LABEL",   ":",        "FRAME",    "ADVANCEFRAME", "DELAY", "SPEED",
+    "PAUSE",    "POSX",    "POSY",     "POSZ",     "MOVEX",        "MOVEY", "MOVEZ",
+    "HIDE",     "SHOW",    "WAVEFILE", "SOUND",    "SET",          "CLEAR", "IF",
+    "IFNOT",    "IFFRAME", "IFHIT",    "IFHITID",  "IFHITMASK",    "HITID", "HITMASK",
+    "HITDEPTH", "GOTO",    "LOOP",     "ENDCYCLE", "END",          "",
 };
 static_assert(sizeof(kScriptKeywords) / sizeof(kScriptKeywords[0]) == kOpEnd + 2);
 
