@@ -52,9 +52,13 @@ void mSprite::OnHit(mRenderer* other) {
 }
 
 void mSprite::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
-    int32_t dx = newX - x, dy = newY - y;
-    hitRect = RECT{hitRect.left + dx, hitRect.top + dy, hitRect.right + dx, hitRect.bottom + dy};
-    RECT moved{bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy};
+    int32_t dx = WrappedSub(newX, x), dy = WrappedSub(newY, y);
+    auto move = [dx, dy](const RECT& r) {
+        return RECT{WrappedAdd(r.left, dx), WrappedAdd(r.top, dy), WrappedAdd(r.right, dx),
+                    WrappedAdd(r.bottom, dy)};
+    };
+    hitRect = move(hitRect);
+    RECT moved = move(bounds);
     x = newX;
     y = newY;
     if (newDepth > 0 && newDepth != depth) {
@@ -69,7 +73,7 @@ void mSprite::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
 }
 
 void mSprite::MoveBy(int32_t dx, int32_t dy, int32_t ddepth) {
-    SetPosition(x + dx, y + dy, depth + ddepth);
+    SetPosition(WrappedAdd(x, dx), WrappedAdd(y, dy), WrappedAdd(depth, ddepth));
 }
 
 void mSprite::SetAnchor(int32_t newAnchorX, int32_t newAnchorY) {

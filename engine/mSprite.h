@@ -86,6 +86,10 @@ public:
 
     // ms * 100 / speed in unsigned 32-bit arithmetic; 0 (no timer) at a speed of 0.
     static uint32_t ScaleInterval(uint32_t ms, uint32_t speed);
+    // a + b and a - b wrapping around at 32 bits: positions that scripts move without bound
+    // wrap rather than overflow.
+    static int32_t WrappedAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+    static int32_t WrappedSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
     uint32_t scriptFlags;
     uint32_t lastHitId;

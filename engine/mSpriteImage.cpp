@@ -59,12 +59,12 @@ void mSpriteImage::CopyFrom(const mSpriteImage* other) {
 
 RECT mSpriteImage::Placement() const {
     const FrameInfo* f = image->frameInfo;
-    int32_t left = x - anchorX, top = y - anchorY;
+    int32_t left = WrappedSub(x, anchorX), top = WrappedSub(y, anchorY);
     if (useHotspot) {
-        left -= f->originX;
-        top -= f->originY;
+        left = WrappedSub(left, f->originX);
+        top = WrappedSub(top, f->originY);
     }
-    return RECT{left, top, left + f->width, top + f->height};
+    return RECT{left, top, WrappedAdd(left, f->width), WrappedAdd(top, f->height)};
 }
 
 void mSpriteImage::HandOverPalette() {
@@ -101,8 +101,8 @@ void mSpriteImage::Render(const RECT* rects, int32_t count) {
 
 void mSpriteImage::InvalidateChanged(const RECT& placed) {
     const FrameInfo* f = image->frameInfo;
-    RECT changed{placed.left + f->dirtyLeft, placed.top + f->dirtyTop, placed.left + f->dirtyRight,
-                 placed.top + f->dirtyBottom};
+    RECT changed{WrappedAdd(placed.left, f->dirtyLeft), WrappedAdd(placed.top, f->dirtyTop),
+                 WrappedAdd(placed.left, f->dirtyRight), WrappedAdd(placed.top, f->dirtyBottom)};
     stage->Invalidate(&changed, 1);
 }
 

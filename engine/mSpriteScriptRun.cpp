@@ -31,7 +31,7 @@ int32_t mSprite::RunScript() {
             frame = op.value;
             break;
         case kOpAdvanceFrame:
-            frame += op.value;
+            frame = WrappedAdd(frame, op.value);
             break;
         case kOpDelay:
             interval = uint32_t(op.value);
@@ -52,13 +52,13 @@ int32_t mSprite::RunScript() {
             SetDepth(op.value);
             break;
         case kOpMoveX:
-            x += op.value;
+            x = WrappedAdd(x, op.value);
             break;
         case kOpMoveY:
-            y += op.value;
+            y = WrappedAdd(y, op.value);
             break;
         case kOpMoveZ:
-            depth += op.value;
+            depth = WrappedAdd(depth, op.value);
             SetDepth(depth);
             break;
         case kOpHide:

@@ -250,8 +250,7 @@ TEST_F(ScriptRunTest, HitTestsConsumeThePendingHit) {
         {"a second IFHIT in the cycle does not jump", twice, 3, 1, false},
         {"IFHITID of the hitter", "IFHITID 3,1\nFRAME 9\nENDCYCLE\n:1\nFRAME 1\n", 3, 1, false},
         {"IFHITID of another", "IFHITID 4,1\nFRAME 9\nENDCYCLE\n:1\nFRAME 1\n", 3, 9, true},
-        {"IFHITMASK sharing a bit", "IFHITMASK 6,1\nFRAME 9\nENDCYCLE\n:1\nFRAME 1\n", 3, 1,
-         false},
+        {"IFHITMASK sharing a bit", "IFHITMASK 6,1\nFRAME 9\nENDCYCLE\n:1\nFRAME 1\n", 3, 1, false},
         {"IFHITMASK sharing none", "IFHITMASK 4,1\nFRAME 9\nENDCYCLE\n:1\nFRAME 1\n", 3, 9, true},
     };
     for (const Case& c : cases) {
@@ -310,6 +309,19 @@ TEST_F(ScriptRunTest, TwoScriptedSpritesReactToEachOthersHits) {
     d->RemoveRenderer(runner.get());
     d->RemoveRenderer(wall.get());
     EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(ScriptRunTest, PositionsAndDepthsAtTheEndsOfTheRangeWrapAround) {
+    mDirector* d = Stage(64, 32);
+    auto s = Scripted(":1\nMOVEX 2147483647\nMOVEY -2147483648\nMOVEZ 2147483647\n"
+                      "ADVANCEFRAME 2147483647\nLOOP 1\n");
+    s->SetAnchor(-5, 7);
+    d->AddRenderer(s.get());
+    for (int i = 0; i < 3; i++) Step();
+    EXPECT_EQ(s->x, 2147483645); // three times 2^31 - 1, modulo 2^32
+    EXPECT_EQ(s->y, int32_t(0x80000000u));
+    EXPECT_EQ(s->depth, 2147483645);
+    d->RemoveRenderer(s.get());
 }
 
 TEST_F(ScriptRunTest, BareSpriteRunsItsScriptOnItsOwnTimer) {
