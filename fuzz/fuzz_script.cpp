@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wc.lpfnWndProc = StageProc;
     wc.lpszClassName = "FuzzStage";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "FuzzStage", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "FuzzStage", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr,
+                                  nullptr, nullptr, nullptr);
     if (!window) std::abort();
     FuzzStreams streams(data, size);
     for (bool file : {false, true}) Run(streams, file, window);
