@@ -7,4 +7,9 @@ namespace pyxle::platform {
 // keeps the headless backend and answers false.
 bool UseDisplayBackend();
 
+// Sends wave output to the machine's sound through SDL2 (the display backend does so too).
+// The sound system is asked only when a program first asks for wave output; where there is
+// none, waveOutGetNumDevs answers 0.
+void UseSoundOutput();
+
 } // namespace pyxle::platform

@@ -70,3 +70,121 @@ MMRESULT mmioSetInfo(HMMIO handle, const MMIOINFO* info, UINT flags);
 MMRESULT mmioAdvance(HMMIO handle, LPMMIOINFO info, UINT flags);
 // Writes straight to the file at its position; the bytes written, or -1.
 LONG mmioWrite(HMMIO handle, const char* source, LONG count);
+
+// ---- Wave output
+// One device: the samples of the sound's own format go to the backend's audio output, with
+// the device's volume applied. With CALLBACK_WINDOW every finished buffer comes back as
+// MM_WOM_DONE (wParam the device, lParam the header), noticed while the thread pumps messages.
+struct HWAVEOUT__ {
+    int unused;
+};
+typedef HWAVEOUT__* HWAVEOUT;
+typedef HWAVEOUT* LPHWAVEOUT;
+typedef uintptr_t DWORD_PTR;
+
+#define WAVE_MAPPER ((UINT)-1)
+#define WAVE_FORMAT_PCM 1
+#define WAVE_FORMAT_QUERY 0x0001
+#define CALLBACK_NULL 0x00000000
+#define CALLBACK_WINDOW 0x00010000
+
+#define MMSYSERR_ERROR 1
+#define MMSYSERR_BADDEVICEID 2
+#define MMSYSERR_INVALHANDLE 5
+#define MMSYSERR_NODRIVER 6
+#define MMSYSERR_NOMEM 7
+#define MMSYSERR_INVALFLAG 10
+#define MMSYSERR_INVALPARAM 11
+#define WAVERR_BADFORMAT 32
+#define WAVERR_STILLPLAYING 33
+#define WAVERR_UNPREPARED 34
+
+#define MM_WOM_OPEN 0x3BB
+#define MM_WOM_CLOSE 0x3BC
+#define MM_WOM_DONE 0x3BD
+
+#define WHDR_DONE 0x00000001
+#define WHDR_PREPARED 0x00000002
+#define WHDR_BEGINLOOP 0x00000004
+#define WHDR_ENDLOOP 0x00000008
+#define WHDR_INQUEUE 0x00000010
+
+// Formats in WAVEOUTCAPS.dwFormats: rate 1 (11025 Hz), 2 (22050), 4 (44100); Mono or Stereo;
+// 08 or 16 bits.
+#define WAVE_FORMAT_1M08 0x00000001
+#define WAVE_FORMAT_1S08 0x00000002
+#define WAVE_FORMAT_1M16 0x00000004
+#define WAVE_FORMAT_1S16 0x00000008
+#define WAVE_FORMAT_2M08 0x00000010
+#define WAVE_FORMAT_2S08 0x00000020
+#define WAVE_FORMAT_2M16 0x00000040
+#define WAVE_FORMAT_2S16 0x00000080
+#define WAVE_FORMAT_4M08 0x00000100
+#define WAVE_FORMAT_4S08 0x00000200
+#define WAVE_FORMAT_4M16 0x00000400
+#define WAVE_FORMAT_4S16 0x00000800
+
+#define WAVECAPS_PITCH 0x0001
+#define WAVECAPS_PLAYBACKRATE 0x0002
+#define WAVECAPS_VOLUME 0x0004
+#define WAVECAPS_LRVOLUME 0x0008
+
+// The format record of a sound; in files it is read field by field, never laid over bytes.
+struct WAVEFORMATEX {
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;
+    WORD wBitsPerSample;
+    WORD cbSize; // bytes of extra format information that follow the record
+};
+typedef WAVEFORMATEX* LPWAVEFORMATEX;
+typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
+
+struct WAVEHDR {
+    LPSTR lpData;
+    DWORD dwBufferLength;
+    DWORD dwBytesRecorded;
+    DWORD_PTR dwUser;
+    DWORD dwFlags;
+    DWORD dwLoops;
+    WAVEHDR* lpNext;
+    DWORD_PTR reserved;
+};
+typedef WAVEHDR* LPWAVEHDR;
+
+struct WAVEOUTCAPSA {
+    WORD wMid;
+    WORD wPid;
+    UINT vDriverVersion;
+    CHAR szPname[32];
+    DWORD dwFormats;
+    WORD wChannels;
+    WORD wReserved1;
+    DWORD dwSupport;
+};
+typedef WAVEOUTCAPSA* LPWAVEOUTCAPSA;
+
+UINT waveOutGetNumDevs();
+// deviceId a device number or WAVE_MAPPER; size the caller's record size.
+MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT size);
+// Plays 8- and 16-bit PCM of 1 to 8 channels at 1 Hz to 384 kHz whose block size is one
+// sample of every channel; WAVERR_BADFORMAT for anything else. With WAVE_FORMAT_QUERY only
+// says whether the format would play.
+MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags);
+// Fails with WAVERR_STILLPLAYING while buffers are queued (waveOutReset returns them).
+MMRESULT waveOutClose(HWAVEOUT device);
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
+MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
+// Queues a prepared buffer; the samples are taken at once (the volume applied to them).
+MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size);
+MMRESULT waveOutPause(HWAVEOUT device);
+MMRESULT waveOutRestart(HWAVEOUT device);
+// Stops playback and marks every queued buffer done (each still comes back as MM_WOM_DONE).
+MMRESULT waveOutReset(HWAVEOUT device);
+// The volume: left in the low word, right in the high word, 0xFFFF full. The device may be
+// an open device or a device number (the machine's one output has one volume).
+MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume);
+MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);

@@ -55,6 +55,26 @@ void TestSystemPalette(PALETTEENTRY entries[256]);
 // The longest wait that the last PeekMessageA with nothing to take allowed itself, in ms.
 uint32_t TestLastIdleWait();
 
+// ---- Wave output: a recording device that plays a buffer only when the test says
+struct RecordedWaveWrite {
+    uint32_t output; // one number per open of the device
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    std::vector<uint8_t> samples; // as the output got them, the volume applied
+};
+// Every buffer written to the device, in order.
+const std::vector<RecordedWaveWrite>& TestWaveWrites();
+void TestClearWaveWrites();
+// The oldest buffer still queued (of any output not paused) has played; its MM_WOM_DONE comes
+// at the next look at the message queue. False when there is none.
+bool TestPlayWaveBuffer();
+// Buffers queued at the device and not yet played.
+size_t TestQueuedWaveBuffers();
+void TestSetWaveDevices(uint32_t count); // 1 by default; 0: a machine without wave output
+// What waveOutGetDevCapsA reports: every format and separate channel volume by default.
+void TestSetWaveCaps(DWORD formats, DWORD support);
+
 // ---- Registry
 // A fresh, empty registry file in a new temporary folder; answers the file's path.
 std::string TestUseTemporaryRegistry();

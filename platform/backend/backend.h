@@ -68,6 +68,35 @@ struct Backend {
 
 extern const Backend kHeadlessBackend;
 
+// The narrow interface under wave output: outputs that play, in order, the samples queued to
+// them in the format each was opened with. `headless` records them; `sdl` plays them.
+struct AudioFormat {
+    uint32_t rate;     // frames per second
+    uint16_t channels; // interleaved
+    uint16_t bits;     // 8 (unsigned) or 16 (signed, little-endian)
+};
+
+struct AudioBackend {
+    const char* name;
+    // Outputs the machine has: 0 where there is no sound.
+    uint32_t (*DeviceCount)();
+    // An output playing as soon as samples come; 0 when it cannot be opened.
+    uint32_t (*Open)(const AudioFormat& format);
+    void (*Close)(uint32_t output);
+    bool (*Queue)(uint32_t output, const uint8_t* samples, uint32_t size);
+    // Of the bytes queued since Open, how many no longer wait: played, or dropped by Clear.
+    uint64_t (*Done)(uint32_t output);
+    void (*Pause)(uint32_t output, bool paused);
+    // Drops every byte not yet played.
+    void (*Clear)(uint32_t output);
+};
+
+extern const AudioBackend kHeadlessAudio;
+
+// The audio backend in use; the headless one until another is selected.
+const AudioBackend& CurrentAudio();
+void SelectAudio(const AudioBackend& audio);
+
 // The backend in use; the headless one until another is selected at start.
 const Backend& CurrentBackend();
 void SelectBackend(const Backend& backend);

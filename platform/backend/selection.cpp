@@ -3,6 +3,7 @@
 namespace pyxle::platform {
 namespace {
 const Backend* gBackend = &kHeadlessBackend;
+const AudioBackend* gAudio = &kHeadlessAudio;
 } // namespace
 
 const Backend& CurrentBackend() {
@@ -10,6 +11,13 @@ const Backend& CurrentBackend() {
 }
 void SelectBackend(const Backend& backend) {
     gBackend = &backend;
+}
+
+const AudioBackend& CurrentAudio() {
+    return *gAudio;
+}
+void SelectAudio(const AudioBackend& audio) {
+    gAudio = &audio;
 }
 
 } // namespace pyxle::platform

@@ -19,6 +19,15 @@ struct Surface {
     uint32_t shows; // ShowRects calls so far
 };
 
+// An output of the recording device: what was queued and not yet played, in order.
+struct AudioOutput {
+    AudioFormat format;
+    std::deque<uint32_t> pending; // sizes of the buffers still queued
+    uint64_t queued = 0;
+    uint64_t done = 0;
+    bool paused = false;
+};
+
 struct State {
     int32_t screenWidth = 1920;
     int32_t screenHeight = 1080;
@@ -29,6 +38,10 @@ struct State {
     std::vector<RecordedMessageBox> boxes;
     int answer = 1; // IDOK
     bool pointerShown = true;
+    uint32_t audioDevices = 1;
+    std::map<uint32_t, AudioOutput> outputs;
+    uint32_t nextOutput = 1;
+    std::vector<RecordedWaveWrite> waveWrites;
 };
 
 State& S();

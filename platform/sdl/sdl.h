@@ -14,6 +14,7 @@
 namespace pyxle::platform {
 
 extern const Backend kSdlBackend;
+extern const AudioBackend kSdlAudio;
 
 namespace sdl {
 

@@ -179,6 +179,7 @@ bool UseDisplayBackend() {
         return false;
     }
     SelectBackend(kSdlBackend);
+    UseSoundOutput();
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 void TestResetPlatform() {
     using namespace pyxle::platform;
-    ResetUser(); // destroys windows first, while their GDI objects still exist
+    ResetWaveOut(); // devices first, while their windows still exist
+    ResetUser();    // destroys windows first, while their GDI objects still exist
     ResetGdi();
     ResetRegistry();
     ResetMmsystem();

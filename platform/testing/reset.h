@@ -9,5 +9,6 @@ void ResetUser();
 void ResetGdi();
 void ResetRegistry();
 void ResetMmsystem();
+void ResetWaveOut();
 
 } // namespace pyxle::platform

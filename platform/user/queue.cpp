@@ -1,12 +1,15 @@
 // The thread's message queue: posted messages (input included), WM_QUIT, then due timers.
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
+#include "platform/mmsystem/mmsystem_private.h"
 #include "platform/testing.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace pyxle::platform::user {
 namespace {
@@ -84,11 +87,20 @@ void DropMessagesOf(HWND hwnd) {
 
 void TakeBackendEvents(uint32_t firstTimeoutMs) {
     BackendEvent event;
-    uint32_t timeout = firstTimeoutMs;
-    for (int n = 0; n < kEventsPerPump && B().WaitEvent(&event, timeout); n++) {
+    // A wait ends in time for the next wave buffer to come back.
+    uint32_t timeout = std::min(firstTimeoutMs, mmsystem::MsUntilWaveDone());
+    uint32_t start = ClockNow();
+    int n = 0;
+    for (; n < kEventsPerPump && B().WaitEvent(&event, n == 0 ? timeout : 0); n++)
         PostBackendEvent(event);
-        timeout = 0;
+    // A backend that answers at once (headless) still lets the wait last its time, so that a
+    // loop waiting for a sound or a timer leaves the processor alone.
+    if (n == 0 && timeout > 0 && !ClockIsManual()) {
+        uint32_t spent = ClockNow() - start;
+        if (spent < timeout)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout - spent));
     }
+    mmsystem::PostFinishedWaveBuffers();
 }
 
 } // namespace pyxle::platform::user

@@ -9,6 +9,7 @@
 #include "media/mImageFlic.h"
 #include "platform/user.h"
 #include "tools/media/PngFile.h"
+#include "tools/media/Sound.h"
 
 #include <sys/stat.h>
 
@@ -22,8 +23,11 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: pyxle-media info FILE\n"
-                         "       pyxle-media frames [--raw] FILE OUT\n");
+    std::fprintf(stderr,
+                 "usage: pyxle-media info FILE\n"
+                 "       pyxle-media frames [--raw] FILE OUT\n"
+                 "       %s\n",
+                 kPlayUsage);
     return 2;
 }
 
@@ -54,6 +58,7 @@ std::unique_ptr<mImageBitmap> OpenPicture(const char* path) {
 }
 
 int Info(const char* path) {
+    if (IsWaveFile(path)) return SoundInfo(path);
     std::unique_ptr<mImageBitmap> image = OpenPicture(path);
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
@@ -132,6 +137,7 @@ int FramesPng(const char* path, const std::string& out) {
 }
 
 int Run(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlaySound(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "frames") == 0) return FramesPng(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "frames") == 0 && std::strcmp(argv[2], "--raw") == 0)
