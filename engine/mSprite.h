@@ -109,7 +109,8 @@ private:
     // The instruction for keyword `op` with its parameter; answers how far the stream is
     // moved past the parameter.
     int32_t CompileInstruction(int32_t op, const char* parameter, ScriptInstruction* instruction);
-    // WAVEFILE: a sound opened on the file and attached as the next child.
+    // WAVEFILE: a sound opened on the file and attached as the next child; a file that cannot
+    // be opened or holds no WAVE sound is reported and attaches nothing.
     void AttachWaveFile(const char* name);
     // Label numbers of the jumps from instruction `first` on become their labels' indexes.
     void ResolveJumps(int32_t first);

@@ -4,6 +4,7 @@
 #include "engine/mSprite.h"
 
 #include "base/mFile.h"
+#include "media/mAudioWAV.h"
 
 #include <climits>
 #include <cstdio>
@@ -89,9 +90,26 @@ int32_t mSprite::CompileInstruction(int32_t op, const char* parameter,
     return int32_t(length);
 }
 
-void mSprite::AttachWaveFile(const char* /*name*/) {
-    // Sounds are attached once the WAV player exists; until then the line compiles to an
-    // instruction that does nothing.
+void mSprite::AttachWaveFile(const char* name) {
+    auto* sound = new (std::nothrow) mAudioWAV;
+    if (!sound) {
+        ReportError(kClassSprite, kErrOutOfMemory, name);
+        return;
+    }
+    // The stream has told why it could not open the file.
+    if (sound->OpenFile(name, 0) != 1) {
+        delete sound;
+        ReportError(kClassSprite, kErrFileOpen, name);
+        return;
+    }
+    // Only a RIFF "WAVE" form with its format and data is a sound: any other file would
+    // read as a headerless stream and play as noise.
+    if (sound->OpenSound(0) != 1 || sound->format->lengthBytes < 0) {
+        delete sound;
+        ReportError(kClassSprite, kErrFileType, name);
+        return;
+    }
+    AddChild(sound);
 }
 
 void mSprite::ResolveJumps(int32_t first) {

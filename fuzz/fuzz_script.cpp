@@ -1,5 +1,6 @@
 // Arbitrary text compiled as a sprite script, on memory and file streams, and run for a few
-// hundred cycles by two sprites that share it on a headless stage with the manual clock.
+// hundred cycles by two sprites that share it on a headless stage with the manual clock; the
+// sounds of its WAVEFILE lines play through the recording wave device.
 #include "engine/mDirector.h"
 #include "engine/mScript.h"
 #include "engine/mSpriteImage.h"
@@ -66,6 +67,10 @@ void Run(FuzzStreams& streams, bool file, HWND window) {
     for (int i = 0; i < kCycles; i++) {
         TestAdvanceClock(i % 3 == 0 ? 95 : 30);
         stage.Tick();
+        // Sounds that SOUND started play on: their buffers finish and are refilled.
+        TestPlayWaveBuffer();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
     stage.RemoveRenderer(&second);
     stage.RemoveRenderer(&first);

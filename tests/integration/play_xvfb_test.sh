@@ -5,7 +5,8 @@
 #   - bounce.script: the picture moves over the stage;
 #   - left.script and right.script: the left sprite comes and backs off, the right one is
 #     pushed away and comes back;
-#   - frames.script and sound.script run and end with status 0 at a key, reporting nothing;
+#   - frames.script and sound.script run and end with status 0 at a key, reporting nothing,
+#     and the chime of sound.script reaches the sound output (SDL's disk driver, sox);
 #   - a script with a jump to a missing label: the report shows as a box and on stderr, and
 #     the player ends with status 1 once the box is closed;
 #   - a file that is no picture: reported the same way, status 1; SIGTERM ends a run with 0.
@@ -129,8 +130,10 @@ ends_at_a_key() {
     fi
 }
 
+# quiet LABEL: the player reported nothing (SDL's own notes on stderr aside).
 quiet() {
-    [ -s "$work/err" ] && fail "$1: it reported: $(cat "$work/err")" || pass "$1: no reports"
+    grep -q '^pyxle-play' "$work/err" && fail "$1: it reported: $(cat "$work/err")" ||
+        pass "$1: no reports"
 }
 
 xvfb_start "$work" || exit 1
@@ -212,9 +215,15 @@ else
     fail "hits: no window within 5 s"
 fi
 
-# --- frames.script and sound.script run.
+# --- frames.script runs; sound.script plays its chime (to SDL's disk audio driver, which
+# writes the samples to a file) on frame 6, every 12 frames of 60 ms.
 for script in frames sound; do
+    if [ "$script" = sound ]; then
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+        export SDL_AUDIODRIVER SDL_DISKAUDIOFILE
+    fi
     start planet.flc --script "$script.script"
+    unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
     if id=$(window_id "pyxle-play: planet.flc"); then
         sleep 1.2
         shot "play_$script" "$(area_of "$id")"
@@ -226,6 +235,16 @@ for script in frames sound; do
         fail "$script: no window within 5 s"
     fi
 done
+if command -v sox >/dev/null 2>&1; then
+    # The chime: 22050 Hz, 8 bits, one channel, peaks above 0.7 of full scale.
+    loudest=$(sox -t raw -r 22050 -c 1 -b 8 -e unsigned "$work/sound.raw" -n stat 2>&1 |
+        awk '/Maximum amplitude/ { print $3 }')
+    echo "$loudest" | awk '{ exit !($1 > 0.5) }' &&
+        pass "sound: the chime reached the sound output (peak $loudest)" ||
+        fail "sound: the sound output got no chime (peak '$loudest')"
+else
+    echo "skipped: the chime's loudness (sox is not installed)"
+fi
 
 # --- A script that cannot be compiled, and a file that is no picture: a box and stderr.
 printf 'ADVANCEFRAME\nGOTO 9\n' >"$work/bad.script"
