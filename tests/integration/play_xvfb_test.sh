@@ -136,6 +136,11 @@ quiet() {
         pass "$1: no reports"
 }
 
+# A sanitized build's leak check: what libraries keep is not ours to report (the saver's run
+# meets the same).
+LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
 xvfb_start "$work" || exit 1
 echo "Xvfb on $DISPLAY"
 
