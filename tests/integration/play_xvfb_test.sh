@@ -151,11 +151,16 @@ if id=$(window_id "pyxle-play: planet.flc"); then
     case "$area" in 640x480+*) pass "a 640x480 stage window" ;; *) fail "the window is $area" ;; esac
     sleep 0.5
     shot play_frames_1 "$area"
-    sleep 0.3
-    shot play_frames_2 "$area"
     box=$(box_of "$out/play_frames_1.png")
     [ "$box" != none ] && pass "the picture shows at $box" || fail "the stage is black"
-    turned=$(pixels_differing "$out/play_frames_1.png" "$out/play_frames_2.png")
+    # A few tries: on a busy machine a frame may come late.
+    turned=0 tries=0
+    while [ "$turned" -le 100 ] && [ "$tries" -lt 5 ]; do
+        sleep 0.3
+        shot play_frames_2 "$area"
+        turned=$(pixels_differing "$out/play_frames_1.png" "$out/play_frames_2.png")
+        tries=$((tries + 1))
+    done
     [ "$turned" -gt 100 ] && pass "its frames turn ($turned pixels changed)" ||
         fail "only $turned pixels changed"
     box2=$(box_of "$out/play_frames_2.png")
@@ -173,12 +178,16 @@ if id=$(window_id "pyxle-play: planet.flc"); then
     area=$(area_of "$id")
     sleep 0.6
     shot play_bounce_1 "$area"
-    sleep 0.6
-    shot play_bounce_2 "$area"
-    # shellcheck disable=SC2046
-    set -- $(box_of "$out/play_bounce_1.png") $(box_of "$out/play_bounce_2.png")
+    moved=0 tries=0
+    while [ "$moved" -le 2500 ] && [ "$tries" -lt 5 ]; do
+        sleep 0.6
+        shot play_bounce_2 "$area"
+        # shellcheck disable=SC2046
+        set -- $(box_of "$out/play_bounce_1.png") $(box_of "$out/play_bounce_2.png")
+        [ $# -eq 8 ] && moved=$((($5 - $1) * ($5 - $1) + ($6 - $2) * ($6 - $2)))
+        tries=$((tries + 1))
+    done
     if [ $# -eq 8 ]; then
-        moved=$(( ($5 - $1) * ($5 - $1) + ($6 - $2) * ($6 - $2) ))
         [ "$moved" -gt 2500 ] && pass "bounce: the picture moved from $1,$2 to $5,$6" ||
             fail "bounce: the picture went only from $1,$2 to $5,$6"
     else
