@@ -14,9 +14,8 @@ public:
     LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) override {
         bool readable = input->biSize == sizeof(BITMAPINFOHEADER) && input->biBitCount == 8 &&
                         input->biCompression == BI_RGB && input->biWidth > 0;
-        return readable && IsEightBitOutput(output) && SameSize(input, output)
-                   ? ICERR_OK
-                   : ICERR_BADFORMAT;
+        return readable && IsEightBitOutput(output) && SameSize(input, output) ? ICERR_OK
+                                                                               : ICERR_BADFORMAT;
     }
 
     DWORD Decompress(const BITMAPINFOHEADER* input, const uint8_t* data,

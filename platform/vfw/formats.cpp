@@ -39,8 +39,8 @@ LRESULT Decompressor::GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER
         return ICERR_BADFORMAT;
     }
     int32_t count = ColorCount(input);
-    RGBQUAD* to = reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(output) +
-                                             sizeof(BITMAPINFOHEADER));
+    RGBQUAD* to =
+        reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(output) + sizeof(BITMAPINFOHEADER));
     std::memmove(to, ColorTable(input), size_t(count) * sizeof(RGBQUAD));
     return count;
 }

@@ -107,8 +107,7 @@ TEST(VfwTest, OpensTheDecompressorsOfThisMachineOnly) {
         EXPECT_NE(hic, nullptr) << std::hex << handler;
         EXPECT_EQ(ICClose(hic), ICERR_OK);
     }
-    EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('X', 'V', 'I', 'D'), ICMODE_FASTDECOMPRESS),
-              nullptr);
+    EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('X', 'V', 'I', 'D'), ICMODE_FASTDECOMPRESS), nullptr);
     EXPECT_EQ(ICOpen(mmioFOURCC('a', 'u', 'd', 'c'), kMrle, ICMODE_FASTDECOMPRESS), nullptr);
     EXPECT_EQ(ICOpen(ICTYPE_VIDEO, kMrle, ICMODE_COMPRESS), nullptr);
 }
@@ -158,9 +157,9 @@ TEST(VfwTest, GetPaletteWritesTheMovieColoursAfterTheOutputHeader) {
     Format output = MakeFormat(4, 4, BI_RGB);
     std::memset(output.colors, 0, sizeof output.colors);
     HIC hic = ICOpen(ICTYPE_VIDEO, kMrle, ICMODE_FASTDECOMPRESS);
-    ASSERT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
-                            UINT_PTR(output.get())),
-              ICERR_OK);
+    ASSERT_EQ(
+        ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()), UINT_PTR(output.get())),
+        ICERR_OK);
     EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_GET_PALETTE, UINT_PTR(input.get()),
                             UINT_PTR(output.get())),
               3);

@@ -6,6 +6,7 @@
 // picture's palette. The engine's reports are printed to stderr; failures exit with 1.
 #include "base/mObject.h"
 #include "graphics/mBitmap.h"
+#include "media/mImageAVI.h"
 #include "media/mImageFlic.h"
 #include "platform/user.h"
 #include "tools/media/PngFile.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -52,7 +54,10 @@ std::string TagText(uint32_t tag) {
 
 // The picture over the file, opened and at frame 0; null when the reader refused it.
 std::unique_ptr<mImageBitmap> OpenPicture(const char* path) {
-    auto image = std::make_unique<mImageFlic>();
+    std::string name = path;
+    bool avi = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".avi") == 0;
+    std::unique_ptr<mImageBitmap> image;
+    image = avi ? std::unique_ptr<mImageBitmap>(new mImageAVI) : std::make_unique<mImageFlic>();
     if (image->OpenFile(path, 0) != 1 || image->Open() != 1) return nullptr;
     return image;
 }
