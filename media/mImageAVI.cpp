@@ -27,8 +27,8 @@ void PutU32(uint8_t* p, uint32_t v) {
 } // namespace
 
 mImageAVI::mImageAVI()
-    : moviStart(0), indexStart(0), mainHeader{}, audioPriority(0), videoPriority(0),
-      audioStream(0), videoStream(0), audioChunkId(avi::ChunkId(0, avi::kAudioData)),
+    : moviStart(0), indexStart(0), mainHeader{}, audioPriority(0), videoPriority(0), audioStream(0),
+      videoStream(0), audioChunkId(avi::ChunkId(0, avi::kAudioData)),
       videoChunkId(avi::StreamPrefix(0)), videoFormatBlock(nullptr), videoFormat(nullptr),
       decompressor(nullptr), frameBufferSize(0), frameBufferBlock(nullptr), frameBuffer(nullptr),
       decodedFrame(-1), noDraw(0), autoKey(1) {
@@ -63,8 +63,7 @@ void mImageAVI::CloseDecompressor() {
 
 int32_t mImageAVI::Open() {
     if (!info->isOpen) return 0;
-    if (!OpenRiff(avi::kForm) || !DescendList(avi::kHeaderList) ||
-        !FindChunk(avi::kMainHeader))
+    if (!OpenRiff(avi::kForm) || !DescendList(avi::kHeaderList) || !FindChunk(avi::kMainHeader))
         return 0;
     std::memset(mainHeader, 0, sizeof mainHeader);
     int64_t mainEnd = Offset() + std::min<uint32_t>(chunkSize, avi::kMainHeaderSize);
@@ -200,8 +199,7 @@ void mImageAVI::OpenAudioStream(int32_t stream, const uint8_t* header, uint32_t 
     format->lengthBytes = int32_t(ValuesToBytes(format->lengthValues));
     SetUnitMode(0);
     SetBuffers(MainField(avi::kMicroSecPerFrameAt) / 1000 + 10,
-               int32_t(std::min<uint32_t>(GetU32(header + avi::kStreamInitialFramesAt), 1000)) +
-                   2);
+               int32_t(std::min<uint32_t>(GetU32(header + avi::kStreamInitialFramesAt), 1000)) + 2);
 }
 
 int32_t mImageAVI::AllocateFrameBuffer(int64_t size) {

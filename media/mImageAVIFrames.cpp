@@ -69,8 +69,8 @@ int32_t mImageAVI::DecodeFrame() {
         }
         if (!NextChunk()) return 0;
     }
-    ICDecompress(decompressor, 0, &videoFormat->bmiHeader, frameBuffer,
-                 frameBitmap.info->header, frameBitmap.info->bits);
+    ICDecompress(decompressor, 0, &videoFormat->bmiHeader, frameBuffer, frameBitmap.info->header,
+                 frameBitmap.info->bits);
     decodedFrame = frameInfo->current;
     if (autoKey == 1) {
         int32_t kept = frameInfo->transparent;
