@@ -98,7 +98,8 @@ inline std::vector<uint8_t> AudioFormat(uint32_t rate = 22050, uint16_t channels
 // A palette-change record for entries first .. first + colors.size() - 1 (red, green, blue).
 inline std::vector<uint8_t> PaletteChange(uint8_t first, const std::vector<uint32_t>& rgb) {
     std::vector<uint8_t> out{first, uint8_t(rgb.size()), 0, 0};
-    for (uint32_t c : rgb) out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
+    for (uint32_t c : rgb)
+        out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
     return out;
 }
 
@@ -196,9 +197,9 @@ inline Movie RunLengthMovie(const std::vector<rle8::Picture>& pictures, int keyE
     m.streams.push_back(video);
     for (size_t k = 0; k < pictures.size(); k++) {
         bool key = k % size_t(keyEvery) == 0;
-        m.chunks.push_back({avi::ChunkId(0, avi::kCompressedVideo),
-                            key ? rle8::Encode(pictures[k]) : rle8::Encode(pictures[k], &pictures[k - 1]),
-                            key});
+        m.chunks.push_back(
+            {avi::ChunkId(0, avi::kCompressedVideo),
+             key ? rle8::Encode(pictures[k]) : rle8::Encode(pictures[k], &pictures[k - 1]), key});
     }
     return m;
 }

@@ -52,7 +52,8 @@ protected:
         const BitmapInfo& b = *screen.info;
         rle8::Picture p(size_t(b.height), std::vector<uint8_t>(size_t(b.width), 0));
         for (int32_t y = 0; y < b.height; y++)
-            for (int32_t x = 0; x < b.width; x++) p[size_t(y)][size_t(x)] = b.topRow[y * b.rowStep + x];
+            for (int32_t x = 0; x < b.width; x++)
+                p[size_t(y)][size_t(x)] = b.topRow[y * b.rowStep + x];
         return p;
     }
 
@@ -143,9 +144,8 @@ TEST_F(AviTest, PaletteChangeChunksChangeColoursAndAreNoFrames) {
     audio.format = avifix::AudioFormat();
     m.streams.insert(m.streams.begin(), audio);
     for (Chunk& c : m.chunks) c.id = avi::ChunkId(1, avi::kCompressedVideo);
-    m.chunks.insert(m.chunks.begin() + 1,
-                    {avi::ChunkId(1, avi::kPaletteChange),
-                     avifix::PaletteChange(100, {0x102030, 0x405060})});
+    m.chunks.insert(m.chunks.begin() + 1, {avi::ChunkId(1, avi::kPaletteChange),
+                                           avifix::PaletteChange(100, {0x102030, 0x405060})});
     m.totalFrames = 3;
     auto r = Reader(m);
     Start(*r);
@@ -316,7 +316,8 @@ TEST_F(AviTest, SeeksDecodeForwardBackAndThroughTheIndex) {
         // Key frames 0, 20 and 40, and a damaged chunk after frame 3 that no forward reading
         // gets past: only the index reaches frame 50.
         Movie m = avifix::RunLengthMovie(pictures, 20);
-        m.chunks.insert(m.chunks.begin() + 4, Chunk{FourCC("JUNK"), {1, 2, 3, 4}, false, 0x7FFFFF00});
+        m.chunks.insert(m.chunks.begin() + 4,
+                        Chunk{FourCC("JUNK"), {1, 2, 3, 4}, false, 0x7FFFFF00});
         auto r = Reader(m);
         Start(*r);
         ASSERT_EQ(r->SeekFrame(2, 0), 0);
@@ -340,7 +341,8 @@ TEST_F(AviTest, SeeksDecodeForwardBackAndThroughTheIndex) {
             Movie lying = m;
             if (variant == 0) {
                 lying.indexBytes = std::vector<uint8_t>(16 * 5, 0);
-                for (int i = 0; i < 5; i++) avifix::Set32(lying.indexBytes, size_t(16 * i), kVideo0);
+                for (int i = 0; i < 5; i++)
+                    avifix::Set32(lying.indexBytes, size_t(16 * i), kVideo0);
             } else {
                 for (Chunk& c : lying.chunks) c.keyFrame = false;
             }
