@@ -18,7 +18,7 @@ constexpr uint32_t kRle = FourCC("RLE ");
 
 // Frame bitmaps above this many bytes are not made: no movie comes near it, and a damaged
 // header could otherwise ask for gigabytes.
-constexpr int64_t kMaxFrameBitmapBytes = int64_t(1) << 28;
+constexpr int64_t kMaxFrameBitmapBytes = int64_t(1) << 26;
 
 void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
@@ -208,7 +208,7 @@ int32_t mImageAVI::AllocateFrameBuffer(int64_t size) {
     FreeLockedBlock(&frameBufferBlock);
     frameBuffer = nullptr;
     frameBufferSize = 0;
-    frameBufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(size));
+    frameBufferBlock = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size));
     if (frameBufferBlock) frameBuffer = static_cast<uint8_t*>(GlobalLock(frameBufferBlock));
     if (!frameBuffer) {
         FreeLockedBlock(&frameBufferBlock);
