@@ -8,7 +8,8 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
+    # libavcodec-dev: the video compression manager's Cinepak and Microsoft Video 1 decoder.
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen. sox: measures what `pyxle-media play` sent to the sound.
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool sox" ;;

@@ -42,7 +42,7 @@ bool TakesDib8(DWORD handler) {
            handler == mmioFOURCC('R', 'A', 'W', ' ');
 }
 
-std::unique_ptr<Decompressor> MakeDib8Decompressor() {
+std::unique_ptr<Decompressor> MakeDib8Decompressor(DWORD) {
     return std::make_unique<Dib8Decompressor>();
 }
 

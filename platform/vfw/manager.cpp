@@ -7,6 +7,9 @@ namespace pyxle::platform::vfw {
 const DecompressorEntry kDecompressors[] = {
     {TakesRle8, MakeRle8Decompressor},
     {TakesDib8, MakeDib8Decompressor},
+#ifdef PYXLE_HAVE_AVCODEC
+    {TakesAvcodec, MakeAvcodecDecompressor},
+#endif
     {nullptr, nullptr},
 };
 
@@ -26,7 +29,7 @@ HIC ICOpen(DWORD fccType, DWORD fccHandler, UINT wMode) {
     if (fccType != ICTYPE_VIDEO) return nullptr;
     if (wMode != ICMODE_DECOMPRESS && wMode != ICMODE_FASTDECOMPRESS) return nullptr;
     for (const DecompressorEntry* e = kDecompressors; e->takes; e++) {
-        if (e->takes(fccHandler)) return reinterpret_cast<HIC>(e->make().release());
+        if (e->takes(fccHandler)) return reinterpret_cast<HIC>(e->make(fccHandler).release());
     }
     return nullptr;
 }

@@ -73,7 +73,7 @@ bool TakesRle8(DWORD handler) {
     return handler == mmioFOURCC('M', 'R', 'L', 'E') || handler == mmioFOURCC('m', 'r', 'l', 'e');
 }
 
-std::unique_ptr<Decompressor> MakeRle8Decompressor() {
+std::unique_ptr<Decompressor> MakeRle8Decompressor(DWORD) {
     return std::make_unique<Rle8Decompressor>();
 }
 

@@ -12,6 +12,7 @@
 // - DELTA_FLC last-pixel opcode: it writes the byte at the end of its own padded row, so the
 //   opcode only appears at widths that fill its row alignment (multiples of 64), and the
 //   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
+#include "platform/vfw.h"
 #include "tests/media/AviWriter.h"
 #include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
@@ -258,6 +259,35 @@ TEST_F(FfmpegCompareTest, AviFramesMatchFfmpegsDecoder) {
             std::string file = dir.Write(name + ".avi", avifix::Make(movie));
             ExpectSameFrames(file, name, 8, width, 21);
         }
+    }
+}
+
+// Cinepak and Microsoft Video 1 movies made by FFmpeg, decoded through libavcodec behind the
+// video compression manager and reduced to the frame bitmap's 8-bit palette: every frame is
+// there and close to FFmpeg's own decoding. Skipped where the build left that decoder out.
+TEST_F(FfmpegCompareTest, OtherCompressionsComeCloseToFfmpegsDecoder) {
+    if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    HIC probe = ICOpen(ICTYPE_VIDEO, mmioFOURCC('c', 'v', 'i', 'd'), ICMODE_FASTDECOMPRESS);
+    if (!probe) GTEST_SKIP() << "built without libavcodec";
+    ICClose(probe);
+    TempDir dir;
+    const std::string media = ProgramFolder() + "/pyxle-media";
+    for (const char* codec : {"cinepak", "msvideo1"}) {
+        std::string file = dir.path() + "/" + codec + ".avi";
+        ASSERT_EQ(Shell(std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                    "testsrc=size=64x48:rate=10:duration=0.6 -c:v ") +
+                        codec + " " + file),
+                  0);
+        ASSERT_EQ(Shell(media + " frames --raw " + file + " " + file + ".ours"), 0) << codec;
+        ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -i " + file +
+                        " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + file + ".ffmpeg"),
+                  0);
+        std::vector<uint8_t> a = ReadAll(file + ".ours"), b = ReadAll(file + ".ffmpeg");
+        ASSERT_EQ(a.size(), size_t(64 * 48 * 3 * 6)) << codec;
+        ASSERT_EQ(b.size(), a.size()) << codec;
+        uint64_t error = 0;
+        for (size_t i = 0; i < a.size(); i++) error += uint64_t(std::abs(a[i] - b[i]));
+        EXPECT_LT(double(error) / double(a.size()), 12.0) << codec; // mean per component
     }
 }
 

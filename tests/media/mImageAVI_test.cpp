@@ -458,10 +458,16 @@ TEST_F(AviTest, LyingFilesAreRefusedOrDrawnClipped) {
     }
     {
         Movie m = base();
+        m.streams[0].handler = FourCC("XVID");
+        m.streams[0].format = avifix::VideoFormat(6, 4, FourCC("XVID"));
+        cases.push_back({"a compression this machine lacks", m, 0});
+    }
+    {
+        Movie m = base(); // run-length bytes handed to a decoder of another compression
         m.streams[0].handler = FourCC("cvid");
         m.streams[0].format = avifix::VideoFormat(6, 4, FourCC("cvid"));
         m.streams[0].format[14] = 24;
-        cases.push_back({"a compression this machine lacks", m, 0});
+        cases.push_back({"Cinepak frames that are none", m, -1});
     }
     {
         Movie m = base();

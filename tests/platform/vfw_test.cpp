@@ -259,4 +259,33 @@ TEST(VfwTest, UncompressedFramesKeepTheirRowOrderAndPadding) {
     EXPECT_TRUE(output.GuardsIntact());
 }
 
+// Behind the same interface, where the build has libavcodec: garbage frames of every size stay
+// inside the compressed bytes and the output picture.
+TEST(VfwTest, LibavcodecDecompressorsSurviveGarbage) {
+    for (DWORD handler : {mmioFOURCC('c', 'v', 'i', 'd'), mmioFOURCC('M', 'S', 'V', 'C')}) {
+        HIC probe = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+        if (!probe) GTEST_SKIP() << "built without libavcodec";
+        ICClose(probe);
+        std::mt19937 random(handler);
+        for (WORD bits : {WORD(8), WORD(16), WORD(24)}) {
+            Format input = MakeFormat(20, 12, handler);
+            input.header.biBitCount = bits;
+            Output output(20, 12);
+            HIC hic = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+            LRESULT begun = ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
+                                          UINT_PTR(output.format.get()));
+            for (size_t size : {size_t(1), size_t(7), size_t(64), size_t(500), size_t(3000)}) {
+                if (begun != ICERR_OK) break;
+                std::unique_ptr<uint8_t[]> data(new uint8_t[size]);
+                for (size_t i = 0; i < size; i++) data[i] = uint8_t(random());
+                input.header.biSizeImage = DWORD(size);
+                ICDecompress(hic, 0, input.get(), data.get(), output.format.get(), output.bits());
+                EXPECT_TRUE(output.GuardsIntact()) << bits << " " << size;
+            }
+            ICSendMessage(hic, ICM_DECOMPRESS_END, 0, 0);
+            ICClose(hic);
+        }
+    }
+}
+
 } // namespace
