@@ -95,7 +95,8 @@ public:
         std::memcpy(packet_->data, data, size); // the packet's padding follows, zeroed
         if (input->biBitCount == 8 && !sentPalette_) {
             // The 8-bit decoders take their colours with the first packet.
-            uint8_t* palette = av_packet_new_side_data(packet_, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+            uint8_t* palette =
+                av_packet_new_side_data(packet_, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
             if (palette) {
                 const RGBQUAD* colors = ColorTable(input);
                 for (int32_t i = 0; i < kMaxColors; i++) {
