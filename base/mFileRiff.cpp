@@ -34,9 +34,9 @@ bool PeekHeader(mFile& stream, uint32_t* id, uint32_t* size) {
 
 } // namespace
 
-// Navigation only moves forward inside the current container: a chunk is found only where its
-// header lies inside it, a list ends no later than its parent, and leaving a chunk or a list
-// never seeks back over bytes already passed.
+// Navigation only moves forward inside the current container: inside a list a chunk is found
+// only where its header lies inside it, a list ends no later than its parent, and leaving a chunk
+// or a list never seeks back over bytes already passed.
 int64_t mFile::ContainerEnd() const {
     return chunkEnds[std::clamp(riffLevel, 0, kMaxLists)];
 }
@@ -61,7 +61,9 @@ int32_t mFile::FindChunk(uint32_t id) {
     if (!info->isOpen) return 0;
     for (;;) {
         uint32_t found, size;
-        if (Offset() + 8 > ContainerEnd()) return 0;
+        // Inside a list, only headers that lie inside it count. The form's own size is not
+        // held against its first chunks: writers of streamed files leave it 0.
+        if (riffLevel > 0 && Offset() + 8 > ContainerEnd()) return 0;
         if (!PeekHeader(*this, &found, &size)) return 0;
         if (found == id) {
             chunkSize = size;

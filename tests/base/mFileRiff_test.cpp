@@ -269,6 +269,16 @@ TEST_P(RiffTest, ChainedListsAreWalkedOnce) {
     EXPECT_EQ(f.FindChunk(FourCC("tail")), 1);
     f.Close();
 
+    // A form whose size says 0, as streamed files have it, still gives its chunks.
+    Riff streamed;
+    streamed.Tag("RIFF").Word(0).Tag("WAVE").Chunk("fmt ", 16).Chunk("data", 6);
+    Open(streamed.bytes);
+    ASSERT_EQ(f.OpenRiff(FourCC("WAVE")), 1);
+    ASSERT_EQ(f.FindChunk(FourCC("fmt ")), 1);
+    f.SkipChunk();
+    EXPECT_EQ(f.FindChunk(FourCC("data")), 1);
+    f.Close();
+
     // Leaving a list the stream has already passed does not move it back.
     Riff passed;
     passed.Open("RIFF", "AVI ").Open("LIST", "movi").Chunk("00dc", 4).Close();
