@@ -93,6 +93,8 @@ private:
     static int64_t TailLength(const uint8_t* keepFrom, const uint8_t* end);
     void KeepTail(const uint8_t* keepFrom, int64_t n, int32_t offset);
     int32_t SeekOffset(int64_t offset);
+    int64_t ContainerEnd() const;
+    int32_t SeekForward(int64_t offset);
 
     // A memory stream reads its block in place; near the end of the block, or for the
     // keyword reader (which writes into what it reads), it reads through a copy of its own.

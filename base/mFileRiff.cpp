@@ -34,6 +34,18 @@ bool PeekHeader(mFile& stream, uint32_t* id, uint32_t* size) {
 
 } // namespace
 
+// Navigation only moves forward inside the current container: inside a list a chunk is found
+// only where its header lies inside it, a list ends no later than its parent, and leaving a chunk
+// or a list never seeks back over bytes already passed.
+int64_t mFile::ContainerEnd() const {
+    return chunkEnds[std::clamp(riffLevel, 0, kMaxLists)];
+}
+
+int32_t mFile::SeekForward(int64_t offset) {
+    int64_t here = Offset();
+    return here >= offset ? int32_t(std::min<int64_t>(here, INT32_MAX)) : SeekOffset(offset);
+}
+
 int32_t mFile::OpenRiff(uint32_t form) {
     if (!info->isOpen) return 0;
     SpanReader in = Ahead(*this, 12);
@@ -49,6 +61,9 @@ int32_t mFile::FindChunk(uint32_t id) {
     if (!info->isOpen) return 0;
     for (;;) {
         uint32_t found, size;
+        // Inside a list, only headers that lie inside it count. The form's own size is not
+        // held against its first chunks: writers of streamed files leave it 0.
+        if (riffLevel > 0 && Offset() + 8 > ContainerEnd()) return 0;
         if (!PeekHeader(*this, &found, &size)) return 0;
         if (found == id) {
             chunkSize = size;
@@ -64,9 +79,9 @@ int32_t mFile::NextChunk() {
     uint32_t id, size;
     if (!info->isOpen || !PeekHeader(*this, &id, &size)) return 0;
     int64_t end = ChunkEnd(Offset(), size);
-    int64_t limit = chunkEnds[std::clamp(riffLevel, 0, kMaxLists)];
+    int64_t limit = ContainerEnd();
     if (limit < end) {
-        SeekOffset(limit);
+        SeekForward(limit);
         return 0;
     }
     // Every step moves at least one header on, so a search always ends.
@@ -80,8 +95,9 @@ int32_t mFile::DescendList(uint32_t type) {
         if (!in.Take(4)) return 0;
         if (in.Dword() == type) {
             if (riffLevel >= kMaxLists) return 0; // the stack of containers is full
+            uint32_t parentEnd = uint32_t(ContainerEnd());
             riffLevel = std::max(riffLevel, 0) + 1;
-            chunkEnds[riffLevel] = chunkEnd;
+            chunkEnds[riffLevel] = std::min(chunkEnd, parentEnd);
             info->cur += 4;
             return 1;
         }
@@ -92,7 +108,7 @@ int32_t mFile::DescendList(uint32_t type) {
 int32_t mFile::Ascend() {
     int32_t i = std::clamp(riffLevel, 0, kMaxLists);
     riffLevel = i - 1;
-    int32_t result = SeekOffset(chunkEnds[i]);
+    int32_t result = SeekForward(chunkEnds[i]);
     if (riffLevel < 0) riffLevel = 0;
     return result;
 }

@@ -6,4 +6,5 @@
 #include "platform/mmsystem.h"
 #include "platform/registry.h"
 #include "platform/user.h"
+#include "platform/vfw.h"
 #include "platform/windef.h"

@@ -211,6 +211,86 @@ TEST_P(RiffTest, DamagedSizesNeverLoopOrReadOutside) {
     }
 }
 
+// Walks every level as a reader does, entering each list and leaving it again; fails the test
+// when the stream ever moves back. Answers the number of steps.
+int WalkAll(mFile& f, int depth = 0) {
+    int steps = 0;
+    int64_t last = f.Offset();
+    auto forward = [&] {
+        EXPECT_GE(f.Offset(), last) << "moved back at depth " << depth;
+        last = f.Offset();
+    };
+    while (steps < 100000 && f.Have(12)) {
+        steps++;
+        uint32_t id = GetU32(f.info->cur), type = GetU32(f.info->cur + 8);
+        if (id == FourCC("LIST") && depth < 12) {
+            if (!f.DescendList(type)) break;
+            forward();
+            EXPECT_LE(f.chunkEnds[f.riffLevel], f.chunkEnds[f.riffLevel - 1]);
+            steps += WalkAll(f, depth + 1);
+            f.Ascend();
+            forward();
+            continue;
+        }
+        if (!f.NextChunk()) break;
+        forward();
+    }
+    return steps;
+}
+
+TEST_P(RiffTest, ChainedListsAreWalkedOnce) {
+    // Lists holding only their type, each ending where the next begins: every level used to
+    // enter the next list at its own end and walk the rest again.
+    Riff chain;
+    chain.Open("RIFF", "AVI ");
+    for (int i = 0; i < 72; i++) chain.Open("LIST", "deep").Close();
+    chain.Close();
+    ASSERT_EQ(chain.bytes.size(), 876u);
+    Open(chain.bytes);
+    ASSERT_EQ(f.OpenRiff(FourCC("AVI ")), 1);
+    EXPECT_LE(WalkAll(f), 2 * 72 + 8); // each list: entered once, its empty contents once
+    EXPECT_EQ(f.riffLevel, 0);
+    f.Close();
+
+    // A list that claims more than its parent holds ends with its parent.
+    Riff outlasting;
+    outlasting.Open("RIFF", "AVI ").Open("LIST", "hdrl");
+    outlasting.Tag("LIST").Word(400).Tag("strl").Chunk("strh", 4);
+    outlasting.Close().Chunk("tail", 4).Close();
+    Open(outlasting.bytes);
+    ASSERT_EQ(f.OpenRiff(FourCC("AVI ")), 1);
+    ASSERT_EQ(f.DescendList(FourCC("hdrl")), 1);
+    ASSERT_EQ(f.DescendList(FourCC("strl")), 1);
+    EXPECT_EQ(f.chunkEnds[2], f.chunkEnds[1]);
+    EXPECT_EQ(f.FindChunk(FourCC("tail")), 0); // not inside strl, and nothing read past hdrl
+    EXPECT_EQ(Where(), int64_t(f.chunkEnds[1]));
+    f.Ascend();
+    f.Ascend();
+    EXPECT_EQ(f.FindChunk(FourCC("tail")), 1);
+    f.Close();
+
+    // A form whose size says 0, as streamed files have it, still gives its chunks.
+    Riff streamed;
+    streamed.Tag("RIFF").Word(0).Tag("WAVE").Chunk("fmt ", 16).Chunk("data", 6);
+    Open(streamed.bytes);
+    ASSERT_EQ(f.OpenRiff(FourCC("WAVE")), 1);
+    ASSERT_EQ(f.FindChunk(FourCC("fmt ")), 1);
+    f.SkipChunk();
+    EXPECT_EQ(f.FindChunk(FourCC("data")), 1);
+    f.Close();
+
+    // Leaving a list the stream has already passed does not move it back.
+    Riff passed;
+    passed.Open("RIFF", "AVI ").Open("LIST", "movi").Chunk("00dc", 4).Close();
+    passed.Chunk("idx1", 32).Close();
+    Open(passed.bytes);
+    ASSERT_EQ(f.OpenRiff(FourCC("AVI ")), 1);
+    ASSERT_EQ(f.DescendList(FourCC("movi")), 1);
+    f.Seek(int32_t(passed.bytes.size() - 8), 0);
+    EXPECT_EQ(f.Ascend(), int32_t(passed.bytes.size() - 8));
+    EXPECT_EQ(Where(), int64_t(passed.bytes.size() - 8));
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, RiffTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Memory" : "File"; });
 

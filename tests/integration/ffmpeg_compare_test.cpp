@@ -12,6 +12,8 @@
 // - DELTA_FLC last-pixel opcode: it writes the byte at the end of its own padded row, so the
 //   opcode only appears at widths that fill its row alignment (multiples of 64), and the
 //   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
+#include "platform/vfw.h"
+#include "tests/media/AviWriter.h"
 #include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
@@ -154,6 +156,128 @@ TEST_F(FfmpegCompareTest, RawFramesMatchFfmpegsDecoder) {
         EXPECT_EQ(at, a.size()) << f.name << ": first difference in frame " << at / frameBytes
                                 << " at x " << at % frameBytes / 3 % f.width << ", y "
                                 << at % frameBytes / 3 / f.width;
+    }
+}
+
+// Our raw RGB frames of `file` and FFmpeg's: the same bytes, `frames` frames of width by height.
+void ExpectSameFrames(const std::string& file, const std::string& name, int frames, int width,
+                      int height) {
+    const std::string media = ProgramFolder() + "/pyxle-media";
+    std::string ours = file + ".ours", theirs = file + ".ffmpeg";
+    ASSERT_EQ(Shell(media + " frames --raw " + file + " " + ours), 0) << name;
+    ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -i " + file +
+                    " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + theirs),
+              0)
+        << name;
+    std::vector<uint8_t> a = ReadAll(ours), b = ReadAll(theirs);
+    size_t frameBytes = size_t(width) * height * 3;
+    ASSERT_EQ(a.size(), frameBytes * frames) << name;
+    ASSERT_EQ(b.size(), a.size()) << name;
+    size_t at = 0;
+    while (at < a.size() && a[at] == b[at]) at++;
+    EXPECT_EQ(at, a.size()) << name << ": first difference in frame " << at / frameBytes << " at x "
+                            << at % frameBytes / 3 % width << ", y " << at % frameBytes / 3 / width;
+}
+
+// The file without its index: the "idx1" chunk cut off, the RIFF size and the flag mended.
+void DropIndex(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadAll(path);
+    for (size_t at = bytes.size() >= 8 ? bytes.size() - 8 : 0; at > 12; at--) {
+        if (GetU32(bytes.data() + at) != avi::kIndex) continue;
+        if (at + 8 + GetU32(bytes.data() + at + 4) != bytes.size()) continue;
+        bytes.resize(at);
+        avifix::Set32(bytes, 4, uint32_t(bytes.size() - 8));
+        // The main header's flags: "avih" and its size stand before its fields.
+        for (size_t h = 12; h + 8 + avi::kMainHeaderSize <= bytes.size(); h++) {
+            if (GetU32(bytes.data() + h) != avi::kMainHeader) continue;
+            size_t flags = h + 8 + avi::kFlagsAt;
+            avifix::Set32(bytes, flags, GetU32(bytes.data() + flags) & ~avi::kHasIndex);
+            break;
+        }
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return;
+    }
+    ADD_FAILURE() << path << ": no index at the end";
+}
+
+// AVI files made by FFmpeg (8-bit palette pictures, top-down rows, with and without palette
+// changes, sound and index) and run-length files of our own writer, which FFmpeg decodes.
+TEST_F(FfmpegCompareTest, AviFramesMatchFfmpegsDecoder) {
+    if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir dir;
+    struct Made {
+        const char* name;
+        const char* size;
+        bool newPalettes, sound, index;
+        int width, height;
+    };
+    for (const Made& m :
+         {Made{"pal8-64x48", "64x48", false, false, true, 64, 48},
+          Made{"pal8-37x23-changes-sound", "37x23", true, true, true, 37, 23},
+          Made{"pal8-50x30-sound-no-index", "50x30", false, true, false, 50, 30},
+          Made{"pal8-31x17-changes-no-index", "31x17", true, false, false, 31, 17}}) {
+        std::string file = dir.path() + "/" + m.name + ".avi";
+        std::string source =
+            std::string("-f lavfi -i testsrc=size=") + m.size + ":rate=10:duration=1.2";
+        if (m.sound) source += " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1.2";
+        std::string filter = std::string("split[a][b];[b]palettegen=max_colors=200") +
+                             (m.newPalettes ? ":stats_mode=single[p];[a][p]paletteuse=new=1"
+                                            : "[p];[a][p]paletteuse");
+        ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y " + source + " -vf \"" + filter +
+                        "\" -c:v rawvideo -pix_fmt pal8" + (m.sound ? " -c:a pcm_s16le" : "") +
+                        " " + file),
+                  0)
+            << m.name;
+        if (!m.index) DropIndex(file);
+        if (m.newPalettes) {
+            std::vector<uint8_t> bytes = ReadAll(file);
+            std::string text(bytes.begin(), bytes.end());
+            EXPECT_NE(text.find("00pc"), std::string::npos) << m.name << ": no palette changes";
+        }
+        ExpectSameFrames(file, m.name, 12, m.width, m.height);
+    }
+
+    // Run-length movies: key frames and delta frames, odd and even widths.
+    for (int32_t width : {40, 33}) {
+        std::vector<rle8::Picture> pictures;
+        for (int k = 0; k < 8; k++) pictures.push_back(avifix::MovingBar(width, 21, k));
+        for (bool withIndex : {true, false}) {
+            avifix::Movie movie = avifix::RunLengthMovie(pictures, 4);
+            movie.index = withIndex;
+            std::string name = "mrle-" + std::to_string(width) + (withIndex ? "" : "-no-index");
+            std::string file = dir.Write(name + ".avi", avifix::Make(movie));
+            ExpectSameFrames(file, name, 8, width, 21);
+        }
+    }
+}
+
+// Cinepak and Microsoft Video 1 movies made by FFmpeg, decoded through libavcodec behind the
+// video compression manager and reduced to the frame bitmap's 8-bit palette: every frame is
+// there and close to FFmpeg's own decoding. Skipped where the build left that decoder out.
+TEST_F(FfmpegCompareTest, OtherCompressionsComeCloseToFfmpegsDecoder) {
+    if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    HIC probe = ICOpen(ICTYPE_VIDEO, mmioFOURCC('c', 'v', 'i', 'd'), ICMODE_FASTDECOMPRESS);
+    if (!probe) GTEST_SKIP() << "built without libavcodec";
+    ICClose(probe);
+    TempDir dir;
+    const std::string media = ProgramFolder() + "/pyxle-media";
+    for (const char* codec : {"cinepak", "msvideo1"}) {
+        std::string file = dir.path() + "/" + codec + ".avi";
+        ASSERT_EQ(Shell(std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                    "testsrc=size=64x48:rate=10:duration=0.6 -c:v ") +
+                        codec + " " + file),
+                  0);
+        ASSERT_EQ(Shell(media + " frames --raw " + file + " " + file + ".ours"), 0) << codec;
+        ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -i " + file +
+                        " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + file + ".ffmpeg"),
+                  0);
+        std::vector<uint8_t> a = ReadAll(file + ".ours"), b = ReadAll(file + ".ffmpeg");
+        ASSERT_EQ(a.size(), size_t(64 * 48 * 3 * 6)) << codec;
+        ASSERT_EQ(b.size(), a.size()) << codec;
+        uint64_t error = 0;
+        for (size_t i = 0; i < a.size(); i++) error += uint64_t(std::abs(a[i] - b[i]));
+        EXPECT_LT(double(error) / double(a.size()), 12.0) << codec; // mean per component
     }
 }
 

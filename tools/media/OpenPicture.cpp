@@ -1,5 +1,6 @@
 #include "tools/media/OpenPicture.h"
 
+#include "media/mImageAVI.h"
 #include "media/mImageBMP.h"
 #include "media/mImageFlic.h"
 #include "media/mImagePCX.h"
@@ -32,6 +33,7 @@ Picture PictureFor(const char* path) {
     if (ext == "BMP") return Picture(new mImageBMP());
     if (ext == "PCX") return Picture(new mImagePCX());
     if (ext == "DCX") return Picture(new mImageDCX());
+    if (ext == "AVI") return Picture(new mImageAVI());
     return Picture(new mImageFlic());
 }
 

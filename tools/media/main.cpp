@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {

@@ -1,0 +1,291 @@
+// The video compression manager and its 8-bit decompressors: run-length and uncompressed
+// pictures into bottom-up and top-down outputs, refused formats, and lying data that must stay
+// inside the compressed bytes and the output picture.
+#include "platform/vfw.h"
+#include "tests/media/Rle8Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kMrle = mmioFOURCC('M', 'R', 'L', 'E');
+constexpr DWORD kDib = mmioFOURCC('D', 'I', 'B', ' ');
+
+// A header with the whole colour table of an 8-bit picture.
+struct Format {
+    BITMAPINFOHEADER header{};
+    RGBQUAD colors[256]{};
+    BITMAPINFOHEADER* get() { return &header; }
+};
+
+Format MakeFormat(int32_t width, int32_t height, DWORD compression, DWORD sizeImage = 0) {
+    Format f;
+    f.header.biSize = sizeof(BITMAPINFOHEADER);
+    f.header.biWidth = width;
+    f.header.biHeight = height;
+    f.header.biPlanes = 1;
+    f.header.biBitCount = 8;
+    f.header.biCompression = compression;
+    f.header.biSizeImage = sizeImage;
+    for (int i = 0; i < 256; i++) f.colors[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+    return f;
+}
+
+int32_t Stride(int32_t width) {
+    return (width + 3) & ~3;
+}
+
+// An output picture with guard bytes on both sides that no decompressor may touch.
+struct Output {
+    Output(int32_t width, int32_t height, uint8_t fill = 0xEE)
+        : format(MakeFormat(width, height, BI_RGB)),
+          bytes(size_t(Stride(width) * std::abs(height)) + 2 * kGuard, fill) {
+        std::fill(bytes.begin(), bytes.begin() + kGuard, 0x5A);
+        std::fill(bytes.end() - kGuard, bytes.end(), 0x5A);
+    }
+    uint8_t* bits() { return bytes.data() + kGuard; }
+    // Pixel (x, y), y = 0 the top row.
+    uint8_t At(int32_t x, int32_t y) {
+        int32_t h = std::abs(format.header.biHeight);
+        int32_t row = format.header.biHeight < 0 ? y : h - 1 - y;
+        return bits()[row * Stride(format.header.biWidth) + x];
+    }
+    rle8::Picture Picture() {
+        rle8::Picture p;
+        for (int32_t y = 0; y < std::abs(format.header.biHeight); y++) {
+            p.emplace_back();
+            for (int32_t x = 0; x < format.header.biWidth; x++) p.back().push_back(At(x, y));
+        }
+        return p;
+    }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; i++) {
+            if (bytes[i] != 0x5A || bytes[bytes.size() - 1 - i] != 0x5A) return false;
+        }
+        return true;
+    }
+    static constexpr size_t kGuard = 64;
+    Format format;
+    std::vector<uint8_t> bytes;
+};
+
+rle8::Picture RandomPicture(int32_t width, int32_t height, unsigned seed, int colors = 6) {
+    std::mt19937 random(seed);
+    rle8::Picture p(size_t(height), std::vector<uint8_t>(size_t(width), 0));
+    for (auto& row : p) {
+        for (auto& v : row) v = uint8_t(random() % unsigned(colors)); // few colours: long runs
+    }
+    return p;
+}
+
+// Opens `handler`, begins towards `output`, decodes `data` (exactly its size), closes.
+LRESULT Decode(DWORD handler, Format& input, std::vector<uint8_t> data, Output& output) {
+    HIC hic = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+    EXPECT_NE(hic, nullptr);
+    if (!hic) return -1;
+    input.header.biSizeImage = DWORD(data.size());
+    LRESULT begun = ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
+                                  UINT_PTR(output.format.get()));
+    if (begun == ICERR_OK) {
+        // A copy of exactly the data's size, so that ASan sees any read past it.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size() ? data.size() : 1]);
+        if (!data.empty()) std::memcpy(exact.get(), data.data(), data.size());
+        ICDecompress(hic, 0, input.get(), exact.get(), output.format.get(), output.bits());
+        ICSendMessage(hic, ICM_DECOMPRESS_END, 0, 0);
+    }
+    ICClose(hic);
+    return begun;
+}
+
+TEST(VfwTest, OpensTheDecompressorsOfThisMachineOnly) {
+    for (DWORD handler : {kMrle, mmioFOURCC('m', 'r', 'l', 'e'), kDib, DWORD(0)}) {
+        HIC hic = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+        EXPECT_NE(hic, nullptr) << std::hex << handler;
+        EXPECT_EQ(ICClose(hic), ICERR_OK);
+    }
+    EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('X', 'V', 'I', 'D'), ICMODE_FASTDECOMPRESS), nullptr);
+    EXPECT_EQ(ICOpen(mmioFOURCC('a', 'u', 'd', 'c'), kMrle, ICMODE_FASTDECOMPRESS), nullptr);
+    EXPECT_EQ(ICOpen(ICTYPE_VIDEO, kMrle, ICMODE_COMPRESS), nullptr);
+}
+
+TEST(VfwTest, RefusesOutputsItCannotMake) {
+    struct Case {
+        const char* what;
+        DWORD handler;
+        Format input;
+        Format output;
+    };
+    Format deep = MakeFormat(8, 8, BI_RGB);
+    deep.header.biBitCount = 24;
+    Format oddHeader = MakeFormat(8, 8, BI_RGB);
+    oddHeader.header.biSize = 4000;
+    std::vector<Case> cases = {
+        {"24-bit output", kMrle, MakeFormat(8, 8, BI_RLE8), deep},
+        {"other width", kMrle, MakeFormat(8, 8, BI_RLE8), MakeFormat(9, 8, BI_RGB)},
+        {"other height", kDib, MakeFormat(8, 8, BI_RGB), MakeFormat(8, 7, BI_RGB)},
+        {"RLE8 to the raw decoder", kDib, MakeFormat(8, 8, BI_RLE8), MakeFormat(8, 8, BI_RGB)},
+        {"raw to the RLE8 decoder", kMrle, MakeFormat(8, 8, BI_RGB), MakeFormat(8, 8, BI_RGB)},
+        {"compressed output", kMrle, MakeFormat(8, 8, BI_RLE8), MakeFormat(8, 8, BI_RLE8)},
+        {"lying header size", kDib, oddHeader, MakeFormat(8, 8, BI_RGB)},
+        {"no width", kDib, MakeFormat(0, 8, BI_RGB), MakeFormat(0, 8, BI_RGB)},
+    };
+    for (Case& c : cases) {
+        HIC hic = ICOpen(ICTYPE_VIDEO, c.handler, ICMODE_FASTDECOMPRESS);
+        ASSERT_NE(hic, nullptr);
+        EXPECT_NE(ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(c.input.get()),
+                                UINT_PTR(c.output.get())),
+                  ICERR_OK)
+            << c.what;
+        uint8_t bits[64] = {};
+        EXPECT_NE(ICDecompress(hic, 0, c.input.get(), bits, c.output.get(), bits), DWORD(ICERR_OK))
+            << c.what << ": decoding without an agreed format";
+        ICClose(hic);
+    }
+    // A top-down output of the same size is accepted.
+    Format input = MakeFormat(8, 8, BI_RLE8);
+    Output topDown(8, -8);
+    EXPECT_EQ(Decode(kMrle, input, {0, 1}, topDown), ICERR_OK);
+}
+
+TEST(VfwTest, GetPaletteWritesTheMovieColoursAfterTheOutputHeader) {
+    Format input = MakeFormat(4, 4, BI_RLE8);
+    input.header.biClrUsed = 3;
+    Format output = MakeFormat(4, 4, BI_RGB);
+    std::memset(output.colors, 0, sizeof output.colors);
+    HIC hic = ICOpen(ICTYPE_VIDEO, kMrle, ICMODE_FASTDECOMPRESS);
+    ASSERT_EQ(
+        ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()), UINT_PTR(output.get())),
+        ICERR_OK);
+    EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_GET_PALETTE, UINT_PTR(input.get()),
+                            UINT_PTR(output.get())),
+              3);
+    EXPECT_EQ(output.colors[2].rgbGreen, 253);
+    EXPECT_EQ(output.colors[3].rgbGreen, 0); // only the colours used
+    ICClose(hic);
+}
+
+TEST(VfwTest, RunLengthFramesDecodeIntoEitherRowOrder) {
+    for (int32_t width : {1, 5, 16, 300}) {
+        rle8::Picture first = RandomPicture(width, 7, unsigned(width));
+        rle8::Picture second = first;
+        second[2][width / 2] = 200; // a small change coded with deltas
+        second[6][0] = 201;
+        for (int32_t sign : {1, -1}) {
+            Format input = MakeFormat(width, 7, BI_RLE8);
+            Output output(width, 7 * sign);
+            ASSERT_EQ(Decode(kMrle, input, rle8::Encode(first), output), ICERR_OK);
+            EXPECT_EQ(output.Picture(), first) << width;
+            std::vector<uint8_t> delta = rle8::Encode(second, &first);
+            EXPECT_LT(delta.size(), rle8::Encode(second).size());
+            ASSERT_EQ(Decode(kMrle, input, delta, output), ICERR_OK);
+            EXPECT_EQ(output.Picture(), second) << width;
+            EXPECT_TRUE(output.GuardsIntact());
+        }
+    }
+}
+
+TEST(VfwTest, RunLengthDataThatLiesStaysInsideThePicture) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Case> cases = {
+        {"run past the line end", {255, 7, 255, 8, 0, 0, 255, 9}},
+        {"literal past the line end", {0, 200}},
+        {"literal past the data", {0, 255, 1, 2, 3}},
+        {"delta past the right edge", {0, 2, 250, 0, 4, 9}},
+        {"delta past the top", {0, 2, 0, 255, 0, 2, 0, 255, 3, 4}},
+        {"lines past the top", {3, 1, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 3, 1}},
+        {"escape cut short", {0}},
+        {"delta cut short", {0, 2, 1}},
+        {"no end of picture", {2, 5}},
+        {"empty", {}},
+    };
+    for (Case& c : cases) {
+        for (int32_t sign : {1, -1}) {
+            Format input = MakeFormat(6, 4, BI_RLE8);
+            Output output(6, 4 * sign);
+            EXPECT_EQ(Decode(kMrle, input, c.data, output), ICERR_OK) << c.what;
+            EXPECT_TRUE(output.GuardsIntact()) << c.what;
+            // The row padding lies inside the buffer but outside the picture.
+            for (int32_t row = 0; row < 4; row++) {
+                EXPECT_EQ(output.bits()[row * 8 + 6], 0xEE) << c.what;
+                EXPECT_EQ(output.bits()[row * 8 + 7], 0xEE) << c.what;
+            }
+        }
+    }
+    // A run that starts inside and leaves the line keeps only its part inside.
+    Format input = MakeFormat(6, 2, BI_RLE8);
+    Output output(6, 2);
+    ASSERT_EQ(Decode(kMrle, input, {0, 2, 4, 1, 9, 3}, output), ICERR_OK);
+    EXPECT_EQ(output.At(4, 0), 3);
+    EXPECT_EQ(output.At(5, 0), 3);
+    EXPECT_EQ(output.At(3, 0), 0xEE);
+}
+
+TEST(VfwTest, UncompressedFramesKeepTheirRowOrderAndPadding) {
+    const int32_t width = 5, height = 3;
+    rle8::Picture picture = RandomPicture(width, height, 9, 250);
+    for (DWORD handler : {kDib, DWORD(0)}) {
+        for (int32_t inputSign : {1, -1}) {
+            // Rows padded to 8 bytes, in the input's order, padding bytes set to show leaks.
+            std::vector<uint8_t> data;
+            for (int32_t row = 0; row < height; row++) {
+                const auto& line = picture[size_t(inputSign < 0 ? row : height - 1 - row)];
+                data.insert(data.end(), line.begin(), line.end());
+                data.insert(data.end(), {0x77, 0x77, 0x77});
+            }
+            for (int32_t outputSign : {1, -1}) {
+                Format input = MakeFormat(width, height * inputSign, BI_RGB);
+                Output output(width, height * outputSign);
+                ASSERT_EQ(Decode(handler, input, data, output), ICERR_OK);
+                EXPECT_EQ(output.Picture(), picture);
+                EXPECT_TRUE(output.GuardsIntact());
+            }
+        }
+    }
+    // A frame shorter than the picture fills what it holds and leaves the rest.
+    Format input = MakeFormat(width, -height, BI_RGB);
+    Output output(width, -height);
+    ASSERT_EQ(Decode(kDib, input, {1, 2, 3, 4, 5, 0, 0, 0, 9, 9}, output), ICERR_OK);
+    EXPECT_EQ(output.At(4, 0), 5);
+    EXPECT_EQ(output.At(1, 1), 9);
+    EXPECT_EQ(output.At(2, 1), 0xEE);
+    EXPECT_EQ(output.At(0, 2), 0xEE);
+    EXPECT_TRUE(output.GuardsIntact());
+}
+
+// Behind the same interface, where the build has libavcodec: garbage frames of every size stay
+// inside the compressed bytes and the output picture.
+TEST(VfwTest, LibavcodecDecompressorsSurviveGarbage) {
+    for (DWORD handler : {mmioFOURCC('c', 'v', 'i', 'd'), mmioFOURCC('M', 'S', 'V', 'C')}) {
+        HIC probe = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+        if (!probe) GTEST_SKIP() << "built without libavcodec";
+        ICClose(probe);
+        std::mt19937 random(handler);
+        for (WORD bits : {WORD(8), WORD(16), WORD(24)}) {
+            Format input = MakeFormat(20, 12, handler);
+            input.header.biBitCount = bits;
+            Output output(20, 12);
+            HIC hic = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
+            LRESULT begun = ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
+                                          UINT_PTR(output.format.get()));
+            for (size_t size : {size_t(1), size_t(7), size_t(64), size_t(500), size_t(3000)}) {
+                if (begun != ICERR_OK) break;
+                std::unique_ptr<uint8_t[]> data(new uint8_t[size]);
+                for (size_t i = 0; i < size; i++) data[i] = uint8_t(random());
+                input.header.biSizeImage = DWORD(size);
+                ICDecompress(hic, 0, input.get(), data.get(), output.format.get(), output.bits());
+                EXPECT_TRUE(output.GuardsIntact()) << bits << " " << size;
+            }
+            ICSendMessage(hic, ICM_DECOMPRESS_END, 0, 0);
+            ICClose(hic);
+        }
+    }
+}
+
+} // namespace
