@@ -405,8 +405,14 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Posted messages (input included) first, then WM_QUIT, then due timers. With nothing to take
-// it may wait about a millisecond for input, never past a due timer.
+// it may wait for input: until the idle-wait deadline while one stands, else about a
+// millisecond; never past a due timer or a wave buffer's end. Input, a finished wave buffer
+// and a signal end the wait at once.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Not Win32: a loop that polls PeekMessageA tells when it next cares about the time (a tick
+// count, as GetTickCount answers it), so that an empty PeekMessageA may wait that long. The
+// deadline holds until that time has come, at most 100 ms ahead; a later call replaces it.
+void SetIdleWaitDeadline(DWORD tickCount);
 // 0 for WM_QUIT, -1 on failure, also when nothing can ever arrive (a manual clock standing
 // still with nothing queued); else nonzero.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -1,5 +1,6 @@
 // Showing 8-bit pixels: each given rectangle converted through the palette into the window
-// surface, and only those rectangles updated on screen.
+// surface, and only those rectangles updated on screen, all of a window's at once (each update
+// is a round trip to the display) and merged where they overlap.
 #include "platform/sdl/sdl.h"
 
 #include <algorithm>
@@ -154,8 +155,40 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_UpdateWindowSurfaceRects(s.window, clipped.data(), int(clipped.size()));
+    s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
     gFirstFrameReport.Note(pixels, pitch, clipped, palette);
+}
+
+void UpdateShown() {
+    for (auto& [id, s] : S().surfaces) {
+        if (s.unshown.empty()) continue;
+        std::vector<SDL_Rect> rects = MergeRects(std::move(s.unshown));
+        s.unshown.clear();
+        S().lastPump = 0;
+        SDL_UpdateWindowSurfaceRects(s.window, rects.data(), int(rects.size()));
+    }
+}
+
+std::vector<SDL_Rect> MergeRects(std::vector<SDL_Rect> rects) {
+    auto area = [](const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); };
+    auto unite = [](const SDL_Rect& a, const SDL_Rect& b) {
+        int32_t l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        int32_t r = std::max(a.x + a.w, b.x + b.w), bo = std::max(a.y + a.h, b.y + b.h);
+        return SDL_Rect{l, t, r - l, bo - t};
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; i++)
+            for (size_t j = i + 1; j < rects.size(); j++) {
+                SDL_Rect u = unite(rects[i], rects[j]);
+                if (area(u) > area(rects[i]) + area(rects[j])) continue;
+                rects[i] = u;
+                rects.erase(rects.begin() + std::ptrdiff_t(j));
+                merged = true;
+                break;
+            }
+    }
+    return rects;
 }
 
 } // namespace pyxle::platform::sdl

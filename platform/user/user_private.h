@@ -72,6 +72,9 @@ struct State {
     HWND active = nullptr;
     HWND focus = nullptr;
     uint32_t lastIdleWait = 0;
+    // The tick count at which a polling caller next looks at the time (SetIdleWaitDeadline).
+    bool idleDeadlineSet = false;
+    uint32_t idleDeadline = 0;
     HWND boxOwner = nullptr;         // owner of the message box being shown
     void (*quitHandler)() = nullptr; // answers a request to end the process instead of WM_QUIT
 };
