@@ -201,6 +201,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         uint32_t until = MsUntilTimerMessage(hwnd, filterMin, filterMax);
         if (ClockIsManual()) {
             // Only a timer can still come, and only while the clock moves on by itself.
+            if (until != UINT32_MAX) ClockOnIdleWait(std::min(until, kLongestWaitMs));
             if (until == UINT32_MAX || ClockNow() == before) return -1;
             continue;
         }
