@@ -10,13 +10,6 @@
 #include <ctime>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define PYXLE_AVX2_GATHER 1
-#else
-#define PYXLE_AVX2_GATHER 0
-#endif
-
 namespace pyxle::platform::sdl {
 namespace {
 
@@ -36,37 +29,6 @@ template <typename Out>
 void ConvertRow(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
     Out* o = reinterpret_cast<Out*>(out);
     for (int32_t x = 0; x < n; x++) o[x] = Out(lookup[in[x]]);
-}
-
-#if PYXLE_AVX2_GATHER
-// Eight pixels at a time through the palette's packed pixels, where the processor has AVX2.
-// The stores bypass the cache: the display reads these pixels, this program never does.
-__attribute__((target("avx2"))) void ConvertRow32Avx2(const uint8_t* in, uint8_t* out, int32_t n,
-                                                      const uint32_t* lookup) {
-    uint32_t* o = reinterpret_cast<uint32_t*>(out);
-    const int* table = reinterpret_cast<const int*>(lookup);
-    int32_t x = 0;
-    for (; x < n && (reinterpret_cast<uintptr_t>(o + x) & 31) != 0; x++) o[x] = lookup[in[x]];
-    for (; x + 8 <= n; x += 8) {
-        __m256i index =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + x),
-                            _mm256_i32gather_epi32(table, index, 4));
-    }
-    for (; x < n; x++) o[x] = lookup[in[x]];
-}
-
-const bool gHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-void ConvertRow32(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
-#if PYXLE_AVX2_GATHER
-    if (gHasAvx2) return ConvertRow32Avx2(in, out, n, lookup);
-#endif
-    ConvertRow<uint32_t>(in, out, n, lookup);
 }
 
 void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
@@ -93,7 +55,7 @@ void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, co
                        size_t(r.x) * size_t(bytes);
         switch (bytes) {
         case 4:
-            ConvertRow32(in, out, r.w, lookup);
+            ConvertRow<uint32_t>(in, out, r.w, lookup);
             break;
         case 3:
             ConvertRow24(in, out, r.w, lookup);
@@ -192,9 +154,6 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
 
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
-#if PYXLE_AVX2_GATHER
-    if (gHasAvx2) _mm_sfence(); // the streamed stores are done before the display is told
-#endif
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
     gFirstFrameReport.Note(pixels, pitch, clipped, palette);
