@@ -17,7 +17,9 @@ TEST(FramePacingTest, SummaryCountsFramesAndTheirMeanAndLongestPeriod) {
         {"one", {500}, "1 frames, mean period 0.0 ms, longest 0 ms"},
         {"paced", {1000, 1060, 1121, 1181}, "4 frames, mean period 60.3 ms, longest 61 ms"},
         {"one late", {0, 60, 126, 186, 246}, "5 frames, mean period 61.5 ms, longest 66 ms"},
-        {"across the wrap", {0xFFFFFFD0u, 0x0Cu, 0x48u}, "3 frames, mean period 60.0 ms, longest 60 ms"},
+        {"across the wrap",
+         {0xFFFFFFD0u, 0x0Cu, 0x48u},
+         "3 frames, mean period 60.0 ms, longest 60 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
