@@ -409,10 +409,12 @@ void PostQuitMessage(int exitCode);
 // millisecond; never past a due timer or a wave buffer's end. Input, a finished wave buffer
 // and a signal end the wait at once.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Not Win32: a loop that polls PeekMessageA tells when it next cares about the time (a tick
-// count, as GetTickCount answers it), so that an empty PeekMessageA may wait that long. The
-// deadline holds until that time has come, at most 100 ms ahead; a later call replaces it.
-void SetIdleWaitDeadline(DWORD tickCount);
+// Not Win32: a loop that polls PeekMessageA for `window` tells when it next cares about the
+// time (a tick count, as GetTickCount answers it), so that an empty PeekMessageA with that
+// window as its filter may wait that long (at most 100 ms at a time); looks with another
+// filter keep the short wait. The deadline holds until that time has come; a later call
+// replaces it.
+void SetIdleWaitDeadline(HWND window, DWORD tickCount);
 // 0 for WM_QUIT, -1 on failure, also when nothing can ever arrive (a manual clock standing
 // still with nothing queued); else nonzero.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

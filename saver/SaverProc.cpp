@@ -19,7 +19,7 @@ bool IsStopMessage(UINT message) {
 // Pumps the window's messages until the frame's period is over (true) or the loop must end
 // (false). An empty look at the queue may wait for input until the period is over.
 bool PumpFrame(HWND window, DWORD start) {
-    SetIdleWaitDeadline(start + kFramePeriodMs);
+    SetIdleWaitDeadline(window, start + kFramePeriodMs);
     for (;;) {
         MSG msg;
         if (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {

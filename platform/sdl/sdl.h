@@ -43,6 +43,7 @@ struct State {
     // has sent nothing, so the next look can wait longer.
     bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
+    void* display = nullptr;           // the X11 display behind it, where there is one
 };
 
 State& S();

@@ -69,14 +69,14 @@ bool TakeOne(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     return false;
 }
 
-// How long an empty PeekMessageA may wait: until the caller's deadline while it stands (a
-// deadline that has come is dropped, and this look waits no more), else a moment; never past
-// a due timer of any window.
-uint32_t IdleWaitMs() {
+// How long an empty PeekMessageA with this filter may wait: until the caller's deadline while
+// it stands (a deadline that has come is dropped, and this look waits no more), else a moment;
+// never past a due timer of any window.
+uint32_t IdleWaitMs(HWND filter) {
     if (!IdleWaitOn()) return 0;
     State& s = S();
     uint32_t wait = kShortIdleWaitMs;
-    if (s.idleDeadlineSet) {
+    if (s.idleDeadlineSet && s.idleDeadlineWindow == filter) {
         int32_t left = int32_t(s.idleDeadline - ClockNow());
         if (left <= 0) s.idleDeadlineSet = false;
         wait = left <= 0 ? 0 : std::min(uint32_t(left), kLongestWaitMs);
@@ -172,7 +172,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     if (TakeOne(msg, hwnd, filterMin, filterMax, remove)) return TRUE;
     // Nothing to take: wait for input so that a polling loop leaves the processor alone, and
     // never for real under the manual clock (which a test may let run through the wait).
-    uint32_t wait = IdleWaitMs();
+    uint32_t wait = IdleWaitMs(hwnd);
     S().lastIdleWait = wait;
     if (ClockIsManual()) {
         TakeBackendEvents(0);
@@ -183,8 +183,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     return TakeOne(msg, hwnd, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
 
-void SetIdleWaitDeadline(DWORD tickCount) {
+void SetIdleWaitDeadline(HWND window, DWORD tickCount) {
     S().idleDeadlineSet = true;
+    S().idleDeadlineWindow = window;
     S().idleDeadline = tickCount;
 }
 

@@ -160,7 +160,7 @@ TEST_F(QueueTest, IdleWaitLastsUntilTheDeadlineAndNeverPastADueTimer) {
         TestUseManualClock(c.now);
         HWND hwnd = Make(WS_POPUP, 0, 0, 10, 10);
         if (c.timer) SetTimer(hwnd, 1, c.timer, nullptr);
-        SetIdleWaitDeadline(c.deadline);
+        SetIdleWaitDeadline(hwnd, c.deadline);
         MSG msg;
         EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
         EXPECT_EQ(TestLastIdleWait(), c.wait);
@@ -170,7 +170,7 @@ TEST_F(QueueTest, IdleWaitLastsUntilTheDeadlineAndNeverPastADueTimer) {
 TEST_F(QueueTest, ADeadlineThatHasComeGivesWayToTheShortWait) {
     HWND hwnd = Make(WS_POPUP, 0, 0, 10, 10);
     MSG msg;
-    SetIdleWaitDeadline(1030);
+    SetIdleWaitDeadline(hwnd, 1030);
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(TestLastIdleWait(), 30u);
     TestAdvanceClock(30);
@@ -179,8 +179,17 @@ TEST_F(QueueTest, ADeadlineThatHasComeGivesWayToTheShortWait) {
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)); // a loop that states none
     EXPECT_EQ(TestLastIdleWait(), 1u);
     // A later deadline replaces an earlier one.
-    SetIdleWaitDeadline(1100);
-    SetIdleWaitDeadline(1050);
+    SetIdleWaitDeadline(hwnd, 1100);
+    SetIdleWaitDeadline(hwnd, 1050);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 20u);
+    // It is for the looks of the loop that set it: looks for another window or for the whole
+    // thread (as a loop that only takes WM_QUIT makes) keep the short wait.
+    HWND other = Make(WS_POPUP, 0, 0, 10, 10);
+    EXPECT_FALSE(PeekMessageA(&msg, other, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 1u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 1u);
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(TestLastIdleWait(), 20u);
 }
@@ -190,11 +199,11 @@ TEST_F(QueueTest, InputEndsAnIdleWaitAtOnce) {
     TestSetClockPassesIdleWaits(true);
     HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     MSG msg;
-    SetIdleWaitDeadline(1050);
+    SetIdleWaitDeadline(hwnd, 1050);
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(GetTickCount(), 1050u);
 
-    SetIdleWaitDeadline(1100);
+    SetIdleWaitDeadline(hwnd, 1100);
     TestInjectKey(hwnd, 'K');
     ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
