@@ -1,23 +1,29 @@
 #!/bin/sh
-# The real saver, `pyxle /s` with the default settings, full screen on a 1920x1080 Xvfb screen
-# for SECONDS (default 10), once with PeekMessageA's idle wait and once without it
-# (PYXLE_IDLE_WAIT=0). For each run: CPU use of pyxle as a share of one core (utime + stime
-# from /proc/PID/stat over the wall time), the same for Xvfb (what showing the frames costs the
-# X server), and pyxle's peak resident memory (VmHWM). For the first run also the time from
-# start to the first present and to the first present that shows anything but black, from the
-# wall-clock stamps that the SDL backend writes with PYXLE_REPORT_FIRST_FRAME=1, against a
-# stamp taken just before the program starts.
+# The real saver, `pyxle /s`, full screen under Xvfb for SECONDS a run (default 10): with the
+# default settings and with the fullest (5 stars, 7 planets), on a 1920x1080 and a 3840x2160
+# screen, and once with the default settings without PeekMessageA's idle wait
+# (PYXLE_IDLE_WAIT=0). For each run: CPU use of pyxle as a share of one core from the end of
+# its first second on (time on the processor from /proc/PID/schedstat over the wall time; the
+# share over the whole run, start-up included, and the start-up's own processor time beside
+# it), the same for Xvfb (what showing the frames costs the X server), voluntary context
+# switches a second, pyxle's peak resident memory (VmHWM), and the frame loop's pacing as
+# PYXLE_REPORT_FRAMES=1 reports it (frames, mean and longest period). For the first run also
+# the time from start to the first present and to the first present that shows anything but
+# black, from the wall-clock stamps that PYXLE_REPORT_FIRST_FRAME=1 writes, against a stamp
+# taken just before the program starts. Each figure is then set against its target.
 # Usage: bench/saver_xvfb.sh [BIN_DIR [SECONDS]]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$here/build/bin}
 seconds=${2:-10}
+settle=1 # the first second (start-up) is measured apart
 
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "saver_xvfb: Xvfb is not installed (Debian package xvfb); skipped"
     exit 0
 fi
 [ -x "$bin/pyxle" ] || { echo "saver_xvfb: no $bin/pyxle; build first" >&2; exit 1; }
+[ "$seconds" -gt "$settle" ] 2>/dev/null || { echo "saver_xvfb: SECONDS must be over $settle" >&2; exit 1; }
 
 . "$here/scripts/xvfb_display.sh"
 work=$(mktemp -d)
@@ -29,36 +35,50 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-xvfb_start "$work"
-# Default settings: an empty registry of its own.
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+
+# The settings: an empty registry of their own (the defaults), and the fullest.
+mkdir -p "$work/default" "$work/fullest/pyxle"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"sprite 1 count"=dword:00000005\n"sprite 2 count"=dword:00000007\n' \
+    >"$work/fullest/pyxle/registry.reg"
 ticks=$(getconf CLK_TCK)
 
-cpu_ticks() { # utime + stime of a process, in clock ticks
-    # The command name (field 2) may hold blanks: count from the ')' that ends it.
-    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+cpu_ns() { # time a process has spent on the processor, in ns
+    if [ -r "/proc/$1/schedstat" ]; then
+        awk '{ print $1 }' "/proc/$1/schedstat"
+    else # utime + stime in clock ticks; the command name (field 2) may hold blanks
+        sed 's/.*) //' "/proc/$1/stat" | awk -v t="$ticks" '{ printf "%.0f\n", ($12 + $13) * 1e9 / t }'
+    fi
 }
+
+switches() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }
 
 now() { date +%s.%N; }
 
-# run LABEL [VAR=VALUE...]: one run of SECONDS, its figures on one line.
+over=0
+# run LABEL SETTINGS CPU_TARGET [VAR=VALUE...]: one run of SECONDS, its figures on one line
+# (CPU_TARGET "-" for none).
 run() {
-    label=$1
-    shift
-    xvfb_before=$(cpu_ticks "$XVFB_PID")
+    label=$1 settings=$2 target=$3
+    shift 3
     start=$(now)
-    env "$@" PYXLE_REPORT_FIRST_FRAME=1 "$bin/pyxle" /s 2>"$work/stderr" &
+    env XDG_CONFIG_HOME="$work/$settings" "$@" PYXLE_REPORT_FIRST_FRAME=1 PYXLE_REPORT_FRAMES=1 \
+        "$bin/pyxle" /s 2>"$work/stderr" &
     pid=$!
-    sleep "$seconds"
+    sleep "$settle"
+    settled=$(now)
+    used_start=$(cpu_ns "$pid")
+    xvfb_before=$(cpu_ns "$XVFB_PID")
+    switches_before=$(switches "$pid")
+    sleep $((seconds - settle))
     end=$(now)
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "saver_xvfb: pyxle ended early:" >&2
         cat "$work/stderr" >&2
         exit 1
     fi
-    used=$(cpu_ticks "$pid")
-    xvfb_used=$(($(cpu_ticks "$XVFB_PID") - xvfb_before))
+    used=$(cpu_ns "$pid")
+    xvfb_used=$(($(cpu_ns "$XVFB_PID") - xvfb_before))
+    switched=$(($(switches "$pid") - switches_before))
     peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
     kill -TERM "$pid"
     status=0
@@ -66,20 +86,38 @@ run() {
     pid=""
     first=$(awk '/^pyxle: first present at/ { print $NF }' "$work/stderr")
     picture=$(awk '/^pyxle: first picture at/ { print $NF }' "$work/stderr")
-    awk -v label="$label" -v start="$start" -v end="$end" -v used="$used" -v xused="$xvfb_used" \
-        -v ticks="$ticks" -v peak="$peak_kib" -v first="$first" -v picture="$picture" \
-        -v status="$status" 'BEGIN {
-        wall = end - start
-        printf "%-14s CPU %5.1f%% of a core (Xvfb %5.1f%%), peak RSS %5.1f MiB", label,
-               100 * used / ticks / wall, 100 * xused / ticks / wall, peak / 1024
+    frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
+        "$work/stderr")
+    if ! awk -v label="$label" -v start="$start" -v settled="$settled" -v end="$end" \
+        -v used="$used" -v used_start="$used_start" -v xused="$xvfb_used" -v switched="$switched" \
+        -v peak="$peak_kib" -v first="$first" -v picture="$picture" -v status="$status" \
+        -v frames="$frames" -v target="$target" 'BEGIN {
+        steady = 100 * (used - used_start) / 1e9 / (end - settled)
+        printf "%-22s CPU %5.2f%% of a core (whole run %5.2f%%, start-up %.0f ms), Xvfb %5.2f%%, %4.0f switches/s, peak RSS %5.1f MiB",
+               label, steady, 100 * used / 1e9 / (end - start), used_start / 1e6,
+               100 * xused / 1e9 / (end - settled), switched / (end - settled), peak / 1024
+        split(frames, f, " ")
+        if (frames != "") printf ", %d frames, mean period %.1f ms, longest %d ms", f[1], f[2], f[3]
         if (first != "") printf ", first present %.0f ms", 1000 * (first - start)
         if (picture != "") printf ", first picture %.0f ms", 1000 * (picture - start)
         if (status != 0) printf ", exit status %d after SIGTERM", status
+        bad = ""
+        if (target != "-" && steady > target) bad = bad " CPU"
+        if (target != "-" && (frames == "" || f[2] < 60 || f[2] > 62 || f[3] > 66)) bad = bad " pacing"
+        if (peak / 1024 >= 64) bad = bad " memory"
+        if (target != "-" || bad != "") printf (bad == "" ? "  [within targets]" : "  [OVER:%s]"), bad
         printf "\n"
-    }'
+        exit bad != ""
+    }'; then over=$((over + 1)); fi
 }
 
-echo "== saver_xvfb: pyxle /s, default settings, 1920x1080x24 Xvfb, $seconds s a run"
-run "idle wait on"
-run "idle wait off" PYXLE_IDLE_WAIT=0
-echo "targets: at most 5% of a core with the idle wait on; peak RSS under 64 MiB"
+echo "== saver_xvfb: pyxle /s under Xvfb (24-bit), $seconds s a run, CPU from ${settle} s on"
+for size in 1920x1080 3840x2160; do
+    xvfb_start "$work" "$size"
+    run "$size default" default 1
+    run "$size fullest" fullest 1
+    [ "$size" = 1920x1080 ] && run "$size no idle wait" default - PYXLE_IDLE_WAIT=0
+    xvfb_stop
+done
+echo "targets: at most 1% of a core (aim 0.5%) with the idle wait on; mean frame period 60-62 ms,"
+echo "         none over 66 ms; peak RSS under 64 MiB. $over run(s) outside them."

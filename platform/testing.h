@@ -19,6 +19,10 @@ void TestUseRealClock();
 void TestSetClock(uint32_t now);
 void TestAdvanceClock(uint32_t ms);        // wraps at 2^32
 void TestSetClockStepPerPeek(uint32_t ms); // every PeekMessageA moves the manual clock on
+// An empty look at the queue moves the manual clock on by the length of its wait (an empty
+// PeekMessageA's idle wait, GetMessageA's wait for the next timer), as a wait that nothing
+// ended early would.
+void TestSetClockPassesIdleWaits(bool passes);
 
 // ---- Input, delivered through the backend as a display would deliver it
 void TestInjectKey(HWND hwnd, uint32_t virtualKey);     // key down, then key up

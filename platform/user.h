@@ -405,8 +405,16 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Posted messages (input included) first, then WM_QUIT, then due timers. With nothing to take
-// it may wait about a millisecond for input, never past a due timer.
+// it may wait for input: until the idle-wait deadline while one stands, else about a
+// millisecond; never past a due timer or a wave buffer's end. Input, a finished wave buffer
+// and a signal end the wait at once.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Not Win32: a loop that polls PeekMessageA for `window` tells when it next cares about the
+// time (a tick count, as GetTickCount answers it), so that an empty PeekMessageA with that
+// window as its filter may wait that long (at most 100 ms at a time); looks with another
+// filter keep the short wait. The deadline holds until that time has come; a later call
+// replaces it.
+void SetIdleWaitDeadline(HWND window, DWORD tickCount);
 // 0 for WM_QUIT, -1 on failure, also when nothing can ever arrive (a manual clock standing
 // still with nothing queued); else nonzero.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -5,6 +5,7 @@
 #include "engine/mSpriteImage.h"
 #include "platform/kernel.h"
 #include "saver/AppState.h"
+#include "saver/FrameReport.h"
 #include "saver/Scene.h"
 #include "saver/Settings.h"
 
@@ -16,8 +17,9 @@ bool IsStopMessage(UINT message) {
 }
 
 // Pumps the window's messages until the frame's period is over (true) or the loop must end
-// (false).
+// (false). An empty look at the queue may wait for input until the period is over.
 bool PumpFrame(HWND window, DWORD start) {
+    SetIdleWaitDeadline(window, start + kFramePeriodMs);
     for (;;) {
         MSG msg;
         if (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
@@ -39,11 +41,14 @@ void AdvanceScene() {
 }
 
 void RunFrameLoop(HWND window) {
+    FramePacing pacing;
     while (!gStopped) {
         DWORD start = GetTickCount();
+        pacing.NoteStart(start);
         AdvanceScene();
         if (!PumpFrame(window, start)) break;
     }
+    if (FrameReportWanted()) WriteFrameReport(pacing);
     SendMessageA(window, WM_CLOSE, 0, 0);
 }
 

@@ -11,6 +11,7 @@ struct ClockState {
     bool manual = false;
     uint32_t now = 0;
     uint32_t stepPerPeek = 0;
+    bool passesWaits = false;
 };
 
 ClockState& State() {
@@ -35,6 +36,10 @@ void ClockOnPeek() {
     if (State().manual) State().now += State().stepPerPeek;
 }
 
+void ClockOnIdleWait(uint32_t ms) {
+    if (State().manual && State().passesWaits) State().now += ms;
+}
+
 bool ClockIsManual() {
     return State().manual;
 }
@@ -54,6 +59,9 @@ void TestUseManualClock(uint32_t start) {
 
 void TestUseRealClock() {
     State() = pyxle::platform::ClockState{};
+}
+void TestSetClockPassesIdleWaits(bool passes) {
+    State().passesWaits = passes;
 }
 void TestSetClock(uint32_t now) {
     State().now = now;

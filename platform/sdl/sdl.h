@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pyxle::platform {
 
@@ -26,6 +27,8 @@ struct Surface {
     std::array<uint32_t, 256> lookup{};
     std::array<PALETTEENTRY, 256> lookupPalette{};
     uint32_t lookupFormat = SDL_PIXELFORMAT_UNKNOWN;
+    // Rectangles converted into the window surface and not yet updated on screen.
+    std::vector<SDL_Rect> unshown;
 };
 
 constexpr int kDisplayFdUnknown = -2;
@@ -40,6 +43,7 @@ struct State {
     // has sent nothing, so the next look can wait longer.
     bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
+    void* display = nullptr;           // the X11 display behind it, where there is one
 };
 
 State& S();
@@ -47,9 +51,14 @@ State& S();
 // The SDL window of a surface; null when there is none.
 SDL_Window* WindowOf(uint32_t surface);
 
-// Shows 8-bit pixels through the palette (sdl_show.cpp).
+// Shows 8-bit pixels through the palette (sdl_show.cpp): converted into the window surface at
+// once, updated on screen together by UpdateShown, which the next look for events calls.
 void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
                int32_t height, const RECT* rects, int32_t count, const PALETTEENTRY* palette);
+void UpdateShown();
+// Rectangles that overlap or touch where their union covers no more than the two apart are
+// merged into it, so that fewer updates show the same pixels.
+std::vector<SDL_Rect> MergeRects(std::vector<SDL_Rect> rects);
 
 // Events (sdl_events.cpp), waiting for them (sdl_wait.cpp) and keys (sdl_keys.cpp).
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs);

@@ -95,6 +95,7 @@ bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
 
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs) {
     if (!event || !S().videoUp) return false;
+    UpdateShown(); // what was drawn since the last look goes on screen before any wait
     // The foreign window that a preview draws in has gone with its owner: the program ends.
     if (TakeAdoptedGone()) {
         *event = BackendEvent{};

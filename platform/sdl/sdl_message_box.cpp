@@ -54,6 +54,7 @@ uint32_t FlagsOf(uint32_t type) {
 
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type) {
     if (!S().videoUp) return 0;
+    UpdateShown();
     const Kind& kind = KindOf(type);
     int defaultButton = int((type & kDefaultMask) >> 8);
     if (defaultButton >= kind.count) defaultButton = 0;

@@ -20,10 +20,21 @@ int DisplayFd() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(s.surfaces.begin()->second.window, &info) &&
-        info.subsystem == SDL_SYSWM_X11)
+        info.subsystem == SDL_SYSWM_X11) {
         s.displayFd = ConnectionNumber(info.info.x11.display);
+        s.display = info.info.x11.display;
+    }
 #endif
     return s.displayFd;
+}
+
+// Events that the display library has already read from the connection (as any round trip to
+// the display does) but SDL has not yet taken: a wait on the connection would not see them.
+bool EventsReadAlready() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (S().display) return XEventsQueued(static_cast<Display*>(S().display), QueuedAlready) > 0;
+#endif
+    return false;
 }
 
 } // namespace
@@ -50,9 +61,14 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs) {
         S().lastPump = SDL_GetPerformanceCounter();
         return got;
     }
-    // SDL has read everything the display sent (TakeWaiting looked just before, and nothing
-    // has spoken to the display since), so input now arrives on the connection. A signal
-    // ends the wait too, and the look that follows turns SIGTERM into a quit event.
+    // What the display sent is either still on the connection, or read already by the display
+    // library (a round trip reads the events that came before its answer), or taken by SDL
+    // (TakeWaiting looked just before); so input ends this wait at once. A signal ends the wait
+    // too, and the look that follows turns SIGTERM into a quit event.
+    if (EventsReadAlready()) {
+        S().lastPump = 0;
+        return TakeWaiting(e);
+    }
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, wait) == 0) {
         S().quietSincePump = true;

@@ -16,7 +16,8 @@ namespace {
 
 constexpr size_t kQueueLimit = 10000;    // posted messages waiting at most
 constexpr int kEventsPerPump = 1024;     // backend events taken by one look at the queue
-constexpr uint32_t kLongestWaitMs = 100; // GetMessageA waits in steps of at most this
+constexpr uint32_t kLongestWaitMs = 100; // GetMessageA and idle waits last at most this
+constexpr uint32_t kShortIdleWaitMs = 1; // an idle wait without a deadline
 
 const HWND kThreadOnly = reinterpret_cast<HWND>(intptr_t(-1));
 
@@ -66,6 +67,21 @@ bool TakeOne(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         return true;
     }
     return false;
+}
+
+// How long an empty PeekMessageA with this filter may wait: until the caller's deadline while
+// it stands (a deadline that has come is dropped, and this look waits no more), else a moment;
+// never past a due timer of any window.
+uint32_t IdleWaitMs(HWND filter) {
+    if (!IdleWaitOn()) return 0;
+    State& s = S();
+    uint32_t wait = kShortIdleWaitMs;
+    if (s.idleDeadlineSet && s.idleDeadlineWindow == filter) {
+        int32_t left = int32_t(s.idleDeadline - ClockNow());
+        if (left <= 0) s.idleDeadlineSet = false;
+        wait = left <= 0 ? 0 : std::min(uint32_t(left), kLongestWaitMs);
+    }
+    return std::min(wait, MsUntilNextTimer(nullptr));
 }
 
 uint32_t MsUntilTimerMessage(HWND filter, UINT min, UINT max) {
@@ -154,12 +170,23 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     bool remove = (removeFlags & PM_REMOVE) != 0;
     TakeBackendEvents(0);
     if (TakeOne(msg, hwnd, filterMin, filterMax, remove)) return TRUE;
-    // Nothing to take: wait a moment for input so that a polling loop leaves the processor
-    // alone, but never past a due timer, and never for real under the manual clock.
-    uint32_t wait = IdleWaitOn() ? std::min<uint32_t>(1, MsUntilNextTimer(nullptr)) : 0;
+    // Nothing to take: wait for input so that a polling loop leaves the processor alone, and
+    // never for real under the manual clock (which a test may let run through the wait).
+    uint32_t wait = IdleWaitMs(hwnd);
     S().lastIdleWait = wait;
-    TakeBackendEvents(ClockIsManual() ? 0 : wait);
+    if (ClockIsManual()) {
+        TakeBackendEvents(0);
+        ClockOnIdleWait(wait);
+    } else {
+        TakeBackendEvents(wait);
+    }
     return TakeOne(msg, hwnd, filterMin, filterMax, remove) ? TRUE : FALSE;
+}
+
+void SetIdleWaitDeadline(HWND window, DWORD tickCount) {
+    S().idleDeadlineSet = true;
+    S().idleDeadlineWindow = window;
+    S().idleDeadline = tickCount;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -175,6 +202,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         uint32_t until = MsUntilTimerMessage(hwnd, filterMin, filterMax);
         if (ClockIsManual()) {
             // Only a timer can still come, and only while the clock moves on by itself.
+            if (until != UINT32_MAX) ClockOnIdleWait(std::min(until, kLongestWaitMs));
             if (until == UINT32_MAX || ClockNow() == before) return -1;
             continue;
         }

@@ -76,6 +76,10 @@ struct State {
     HWND focus = nullptr;
     HWND capture = nullptr;
     uint32_t lastIdleWait = 0;
+    // The tick count at which a polling caller next looks at the time (SetIdleWaitDeadline).
+    bool idleDeadlineSet = false;
+    HWND idleDeadlineWindow = nullptr; // the filter of the looks it is for
+    uint32_t idleDeadline = 0;
     HWND boxOwner = nullptr;         // owner of the message box being shown
     void (*quitHandler)() = nullptr; // answers a request to end the process instead of WM_QUIT
 };

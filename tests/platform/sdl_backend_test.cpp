@@ -388,6 +388,33 @@ TEST_F(SdlBackendTest, SeveralEventsWaitingAreTakenInOrderAndQuitEndsTheLoop) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST(SdlMergeRectsTest, OverlappingAndTouchingRectsMergeWhereTheirUnionWastesNothing) {
+    using pyxle::platform::sdl::MergeRects;
+    auto key = [](const SDL_Rect& r) { return std::vector<int>{r.x, r.y, r.w, r.h}; };
+    struct Case {
+        const char* name;
+        std::vector<SDL_Rect> in;
+        std::vector<std::vector<int>> out;
+    } cases[] = {
+        {"a sprite's old and new place",
+         {{100, 100, 64, 64}, {103, 98, 64, 64}, {900, 500, 32, 32}},
+         {{100, 98, 67, 66}, {900, 500, 32, 32}}},
+        {"side by side", {{0, 0, 10, 20}, {10, 0, 5, 20}}, {{0, 0, 15, 20}}},
+        {"one inside another", {{5, 5, 2, 2}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+        {"a chain", {{0, 0, 10, 10}, {20, 0, 10, 10}, {8, 0, 14, 10}}, {{0, 0, 30, 10}}},
+        {"far apart", {{0, 0, 10, 10}, {11, 11, 10, 10}}, {{0, 0, 10, 10}, {11, 11, 10, 10}}},
+        {"a corner each",
+         {{0, 0, 100, 100}, {90, 90, 100, 100}},
+         {{0, 0, 100, 100}, {90, 90, 100, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int>> got;
+        for (const SDL_Rect& r : MergeRects(c.in)) got.push_back(key(r));
+        EXPECT_EQ(got, c.out);
+    }
+}
+
 TEST(SdlText, Latin1AndUtf8) {
     using pyxle::platform::sdl::Latin1FromUtf8;
     using pyxle::platform::sdl::Utf8FromLatin1;

@@ -140,6 +140,83 @@ TEST_F(QueueTest, IdleWaitIsAMillisecondAndNeverPastADueTimer) {
     EXPECT_EQ(msg.message, UINT(WM_TIMER));
 }
 
+TEST_F(QueueTest, IdleWaitLastsUntilTheDeadlineAndNeverPastADueTimer) {
+    // The clock stands at `now`; the caller's deadline and a timer due in `timer` ms (0: none).
+    struct Case {
+        const char* name;
+        uint32_t now, deadline, timer, wait;
+    } cases[] = {
+        {"until the deadline", 1000, 1040, 0, 40},
+        {"a timer comes first", 1000, 1040, 25, 25},
+        {"the deadline comes first", 1000, 1010, 25, 10},
+        {"far ahead: at most 100 ms", 1000, 5000, 0, 100},
+        {"the deadline has come", 1000, 1000, 0, 0},
+        {"the deadline has passed", 1000, 995, 0, 0},
+        {"across the wrap", 0xFFFFFFF0u, 0x10u, 0, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestResetPlatform();
+        TestUseManualClock(c.now);
+        HWND hwnd = Make(WS_POPUP, 0, 0, 10, 10);
+        if (c.timer) SetTimer(hwnd, 1, c.timer, nullptr);
+        SetIdleWaitDeadline(hwnd, c.deadline);
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+        EXPECT_EQ(TestLastIdleWait(), c.wait);
+    }
+}
+
+TEST_F(QueueTest, ADeadlineThatHasComeGivesWayToTheShortWait) {
+    HWND hwnd = Make(WS_POPUP, 0, 0, 10, 10);
+    MSG msg;
+    SetIdleWaitDeadline(hwnd, 1030);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 30u);
+    TestAdvanceClock(30);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)); // the caller now looks at the time
+    EXPECT_EQ(TestLastIdleWait(), 0u);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)); // a loop that states none
+    EXPECT_EQ(TestLastIdleWait(), 1u);
+    // A later deadline replaces an earlier one.
+    SetIdleWaitDeadline(hwnd, 1100);
+    SetIdleWaitDeadline(hwnd, 1050);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 20u);
+    // It is for the looks of the loop that set it: looks for another window or for the whole
+    // thread (as a loop that only takes WM_QUIT makes) keep the short wait.
+    HWND other = Make(WS_POPUP, 0, 0, 10, 10);
+    EXPECT_FALSE(PeekMessageA(&msg, other, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 1u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 1u);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TestLastIdleWait(), 20u);
+}
+
+TEST_F(QueueTest, InputEndsAnIdleWaitAtOnce) {
+    // The manual clock runs through every wait that nothing ends.
+    TestSetClockPassesIdleWaits(true);
+    HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    MSG msg;
+    SetIdleWaitDeadline(hwnd, 1050);
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(GetTickCount(), 1050u);
+
+    SetIdleWaitDeadline(hwnd, 1100);
+    TestInjectKey(hwnd, 'K');
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_KEYUP));
+    TestInjectMouseMove(hwnd, 40, 30);
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(GetTickCount(), 1050u); // not waited for
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(GetTickCount(), 1100u);
+}
+
 TEST_F(QueueTest, EveryPeekMovesAManualClockByItsStep) {
     TestSetClockStepPerPeek(5);
     MSG msg;

@@ -143,6 +143,43 @@ TEST_F(SaverProcTest, FramesStartAtMostEvery60Ms) {
     }
 }
 
+TEST_F(SaverProcTest, EachFrameWaitsOnceForTheRestOfItsPeriod) {
+    // The manual clock runs through every idle wait, and moves by nothing else but the frame's
+    // work: a frame that leaves time over waits for all of it in one empty look at the queue,
+    // and the next frame begins on time. One that overruns does not wait.
+    struct Case {
+        bool preview;
+        uint32_t work, spacing, wait;
+    } cases[] = {
+        {false, 0, 60, 60}, {false, 25, 60, 35}, {false, 59, 60, 1},
+        {false, 80, 80, 0}, {true, 10, 60, 50},
+    };
+    HWND host = Host(200, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.preview ? "preview" : "full") << ", work " << c.work);
+        received.clear();
+        frameProbe.frames.clear();
+        std::vector<uint32_t> waits;
+        frameProbe.onFrame = [&c, &waits](int frame) {
+            if (frame > 1) waits.push_back(TestLastIdleWait());
+            TestAdvanceClock(c.work);
+        };
+        AtFrame(5, [] { PostToSaver(WM_CLOSE); });
+        after = [](HWND hwnd, UINT message, WPARAM, LPARAM) {
+            if (message == WM_TIMER && IsWindow(hwnd)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        };
+        TestSetClockStepPerPeek(0);
+        TestSetClockPassesIdleWaits(true);
+        EXPECT_EQ(Run(c.preview ? std::vector<std::string>{"/p", Decimal(host)}
+                                : std::vector<std::string>{"/s"}),
+                  0);
+        ASSERT_EQ(frameProbe.frames.size(), 5u);
+        for (size_t i = 1; i < frameProbe.frames.size(); i++)
+            EXPECT_EQ(frameProbe.frames[i] - frameProbe.frames[i - 1], c.spacing) << "frame " << i;
+        EXPECT_EQ(waits, std::vector<uint32_t>(4, c.wait));
+    }
+}
+
 TEST_F(SaverProcTest, AWrapDuringAFrameEndsItNormally) {
     // The first frame starts 20 ms before the wrap and its work carries the clock past it.
     before = [](HWND, UINT message, WPARAM, LPARAM) {
