@@ -132,6 +132,8 @@ void RunAboutLoop(HWND dialog) {
     for (bool running = true; running;) {
         DWORD start = GetTickCount();
         gAboutDirector->Tick();
+        // An empty look at the queue may wait for input until the frame's period is over.
+        SetIdleWaitDeadline(nullptr, start + kAboutPeriodMs);
         for (;;) {
             if (gAboutClosing) {
                 PostClose(dialog);

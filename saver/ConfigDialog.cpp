@@ -206,6 +206,8 @@ void RunDialogLoop(HWND dialog) {
             TickSamples();
         }
         bool leave = false;
+        // An empty look at the queue may wait for input until the frame's period is over.
+        SetIdleWaitDeadline(nullptr, start + kFramePeriodMs);
         for (;;) {
             if (gDialogDone) {
                 leave = true;
