@@ -47,7 +47,7 @@ check 1 '' '^pyxle-media: unknown command "play-it"' play-it
 check 1 '' '^pyxle-media: unknown option "--bogus"' info --bogus "$flc"
 check 1 '' '^pyxle-media: info takes one FILE' info
 check 1 '' '^pyxle-media: frames takes a FILE and an OUT' frames "$flc"
-check 1 '' "^pyxle-media: $work/text.txt: File type error\$" info "$work/text.txt"
+check 1 '' "^pyxle-media: $work/text.txt: File type error:TXT\$" info "$work/text.txt"
 check 1 '' "^pyxle-media: $work/none.flc: File open error\$" info "$work/none.flc"
 
 # Options after the operands; the same bytes as before them.
