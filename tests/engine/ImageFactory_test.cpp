@@ -49,7 +49,8 @@ TEST_F(ImageFactoryTest, EachExtensionOfTheTableMakesItsReaderUnopened) {
         {"a.FLC", [](mImageBitmap* i) { return dynamic_cast<mImageFlic*>(i) != nullptr; }},
         // Three characters are compared: "flix" is read as FLI.
         {"a.flix", [](mImageBitmap* i) { return dynamic_cast<mImageFlic*>(i) != nullptr; }},
-        {"a.pcx", [](mImageBitmap* i) {
+        {"a.pcx",
+         [](mImageBitmap* i) {
              return dynamic_cast<mImagePCX*>(i) && !dynamic_cast<mImageDCX*>(i);
          }},
         {"a.dcx", [](mImageBitmap* i) { return dynamic_cast<mImageDCX*>(i) != nullptr; }},
