@@ -128,8 +128,8 @@ void mImageRenderList::MatchPalette() {
     if (!frameInfo->remap || !target) return;
     int32_t built = 0;
     EachNode([&](RenderNode* node) {
-        if (node->bitmap->remapTarget != target || node->bitmap->remapVersion !=
-                                                       target->info->paletteVersion)
+        if (node->bitmap->remapTarget != target ||
+            node->bitmap->remapVersion != target->info->paletteVersion)
             node->bitmap->BuildRemap(target);
         built |= node->bitmap->info->remapActive ? 1 : 0;
     });

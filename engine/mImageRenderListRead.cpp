@@ -34,8 +34,8 @@ int32_t mImageRenderList::AddRenderNode(mBitmap* bitmap, const RECT* source, int
         ReportError(kClassImageBitmap, kErrBadRectangle, nullptr);
         return 0;
     }
-    auto* node = new (std::nothrow) RenderNode{bitmap, s, d, originX, originY, time, 0, nullptr,
-                                               nullptr};
+    auto* node =
+        new (std::nothrow) RenderNode{bitmap, s, d, originX, originY, time, 0, nullptr, nullptr};
     if (!node) {
         ReportError(kClassImageBitmap, kErrOutOfMemory, nullptr);
         return 0;
@@ -65,8 +65,8 @@ int32_t mImageRenderList::AddRenderNode(mBitmap* bitmap, const RECT* source, int
 
 namespace {
 
-const char* const kKeywords[] = {"FILE",  "RECT", "TILE",  "SOURCEFRAME", "ORIGIN",
-                                 "TIME",  "DELTA", "END",  ""};
+const char* const kKeywords[] = {"FILE",  "RECT", "TILE", "SOURCEFRAME", "ORIGIN", "TIME",
+                                 "DELTA", "END",  ""};
 enum Keyword { kFile, kRect, kTile, kSourceFrame, kOrigin, kTime, kDelta, kEnd };
 
 // The longest parameter that ReadKeyword leaves at the read pointer.

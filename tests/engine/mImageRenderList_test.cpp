@@ -22,6 +22,8 @@ protected:
         SpriteTest::SetUp();
         flc = dir.Write("walk.flc", spritefix::Animation(12, 40, 2));
         sheet = picfix::MakeBmp(100, 70, 8);
+        // Indexes between the static colours reach the window as themselves.
+        for (uint32_t& v : sheet.values) v = 10 + v % 200;
         bmp = dir.Write("sheet.bmp", sheet.Bytes());
     }
 
@@ -59,6 +61,16 @@ protected:
         for (int32_t y = r.top; y < r.bottom; y++)
             for (int32_t x = r.left; x < r.right; x++)
                 out.push_back(uint8_t(sheet.values[size_t(y) * sheet.width + x]));
+        return out;
+    }
+
+    // The window's pixels of a width by height area at (left, top), top row first.
+    std::vector<uint8_t> Window(int32_t left, int32_t top, int32_t width, int32_t height) const {
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> all = TestWindowPixels(window, &w, &h);
+        std::vector<uint8_t> out;
+        for (int32_t y = top; y < top + height; y++)
+            for (int32_t x = left; x < left + width; x++) out.push_back(all.at(size_t(y) * w + x));
         return out;
     }
 
@@ -147,15 +159,23 @@ TEST_F(RenderListTest, RectanglesAndChangedAreasAreClippedAndEmptyOnesRefused) {
         {"partly outside", "RECT -5,60,120,90", {{0, 60, 100, 70}}, {{0, 0, 100, 10}}, 0},
         {"entirely outside", "RECT 200,0,300,10", {}, {}, 1},
         {"empty", "RECT 10,10,10,20", {}, {}, 1},
-        {"delta larger than the node", "DELTA -4,-4,500,500\nRECT 0,0,8,8", {{0, 0, 8, 8}},
-         {{0, 0, 8, 8}}, 0},
-        {"delta inside the node", "DELTA 2,3,5,6\nRECT 0,0,8,8", {{0, 0, 8, 8}},
-         {{2, 3, 5, 6}}, 0},
+        {"delta larger than the node",
+         "DELTA -4,-4,500,500\nRECT 0,0,8,8",
+         {{0, 0, 8, 8}},
+         {{0, 0, 8, 8}},
+         0},
+        {"delta inside the node", "DELTA 2,3,5,6\nRECT 0,0,8,8", {{0, 0, 8, 8}}, {{2, 3, 5, 6}}, 0},
         {"delta outside the node", "DELTA 20,20,30,30\nRECT 0,0,8,8", {}, {}, 1},
-        {"numbers left out keep the old ones", "RECT 4,4,20,20\nRECT 8", 
-         {{4, 4, 20, 20}, {8, 4, 20, 20}}, {{0, 0, 16, 16}, {0, 0, 12, 16}}, 0},
-        {"two nodes: the larger sizes", "RECT 0,0,40,10\nRECT 0,0,20,30",
-         {{0, 0, 40, 10}, {0, 0, 20, 30}}, {{0, 0, 40, 10}, {0, 0, 20, 30}}, 0},
+        {"numbers left out keep the old ones",
+         "RECT 4,4,20,20\nRECT 8",
+         {{4, 4, 20, 20}, {8, 4, 20, 20}},
+         {{0, 0, 16, 16}, {0, 0, 12, 16}},
+         0},
+        {"two nodes: the larger sizes",
+         "RECT 0,0,40,10\nRECT 0,0,20,30",
+         {{0, 0, 40, 10}, {0, 0, 20, 30}},
+         {{0, 0, 40, 10}, {0, 0, 20, 30}},
+         0},
     };
     for (const auto& c : cases) {
         auto image = Read("FILE " + bmp + "\n" + c.lines + "\nEND\n");
@@ -239,8 +259,10 @@ TEST_F(RenderListTest, TheNodesAreBoundedAndTheirBitmapsFreedWithTheImage) {
         EXPECT_EQ(image->imageInfo->frames, mImageRenderList::kMaxNodes);
         EXPECT_EQ(Reports(), std::vector<std::string>{"mImageBitmap|Value out of range:frames"});
         // Refused and rejected nodes leave no holder behind.
-        image = Read("FILE " + bmp + "\nRECT 500,500,600,600\nSOURCEFRAME 0\nSOURCEFRAME 0\n"
-                     "FILE " + flc + "\nEND");
+        image = Read("FILE " + bmp +
+                     "\nRECT 500,500,600,600\nSOURCEFRAME 0\nSOURCEFRAME 0\n"
+                     "FILE " +
+                     flc + "\nEND");
         EXPECT_EQ(image->imageInfo->frames, 2 + 12);
         Reports();
     }
@@ -282,6 +304,38 @@ TEST_F(RenderListTest, FlagsReachEveryNodeBitmapAndNewNodes) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->info->width, 8);
     delete copy;
+}
+
+TEST_F(RenderListTest, ASpriteOnAStagePlaysTheNodesAtTheirTimesAroundTheirHotSpot) {
+    size_t before = TestLiveGlobalBlocks();
+    {
+        mDirector* d = Stage(120, 80);
+        mSpriteImage s;
+        s.SetImage(Read("FILE " + bmp + "\nTIME 50\nORIGIN 16,16\nTILE 32,32\nEND").release());
+        ASSERT_EQ(s.image->imageInfo->frames, 6);
+        s.SetPosition(40, 40, 0);
+        d->AddRenderer(&s);
+        d->Present();
+        EXPECT_EQ(s.bounds, (RECT{24, 24, 56, 56})); // the hot spot at the position
+        EXPECT_EQ(s.interval, 50u);
+        EXPECT_EQ(Window(24, 24, 32, 32), SheetPart({0, 0, 32, 32}));
+        EXPECT_EQ(Window(23, 24, 1, 1), std::vector<uint8_t>{0});
+        for (int step = 1; step <= 7; step++) {
+            TestAdvanceClock(49);
+            d->Tick();
+            ASSERT_EQ(s.frame, (step - 1) % 6) << "not before its time, step " << step;
+            TestAdvanceClock(1);
+            d->Tick();
+            int k = step % 6;
+            ASSERT_EQ(s.frame, k) << step;
+            RECT tile{32 * (k % 3), 32 * (k / 3), 32 * (k % 3) + 32, 32 * (k / 3) + 32};
+            EXPECT_EQ(Window(24, 24, 32, 32), SheetPart(tile)) << step;
+        }
+        d->RemoveRenderer(&s);
+        director.reset();
+    }
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(TestLiveGlobalBlocks(), before);
 }
 
 } // namespace
