@@ -2,6 +2,7 @@
 #include "engine/mImageRenderList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -60,7 +61,7 @@ void mImageRenderList::ShowNode(RenderNode* node, int32_t index) {
     f->current = index;
     f->width = node->source.right - node->source.left;
     f->height = node->source.bottom - node->source.top;
-    f->frameSize = f->width * f->height;
+    f->frameSize = int32_t(std::min<int64_t>(int64_t(f->width) * f->height, INT32_MAX));
     f->delayMs = int32_t(node->time);
     f->originX = node->originX;
     f->originY = node->originY;

@@ -269,6 +269,20 @@ TEST_F(RenderListTest, TheNodesAreBoundedAndTheirBitmapsFreedWithTheImage) {
     EXPECT_EQ(TestLiveGlobalBlocks(), before);
 }
 
+TEST_F(RenderListTest, EveryFailedAllocationWhileReadingLosesOnlyItsFrame) {
+    size_t before = TestLiveGlobalBlocks();
+    for (int n = 1; n <= 40; n++) {
+        TestFailAllocation(n);
+        auto image = Read("FILE " + flc + "\nFILE " + bmp + "\nTILE 50,35\nEND");
+        TestFailAllocation(0);
+        EXPECT_LE(image->imageInfo->frames, 12 + 4) << n;
+        EXPECT_EQ(int32_t(Nodes(*image).size()), image->imageInfo->frames) << n;
+        image.reset();
+        EXPECT_EQ(TestLiveGlobalBlocks(), before) << n;
+        TestClearMessageBoxes();
+    }
+}
+
 TEST_F(RenderListTest, FlagsReachEveryNodeBitmapAndNewNodes) {
     mImageRenderList image;
     image.EnableTransparency(1);
