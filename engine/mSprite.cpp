@@ -1,5 +1,6 @@
 #include "engine/mSprite.h"
 #include "engine/mDirector.h"
+#include "engine/mScript.h"
 #include "media/mImage.h"
 
 mSprite::mSprite()
@@ -15,8 +16,7 @@ mSprite::~mSprite() {
         delete node;
         node = following;
     }
-    // No script can be held yet: LoadScript and its compiler come with the script language,
-    // which also releases the script here.
+    ReleaseScript();
 }
 
 uint32_t mSprite::ScaleInterval(uint32_t ms, uint32_t speed) {
@@ -30,10 +30,15 @@ void mSprite::OnAttach() {
 void mSprite::OnTimer(uint32_t overrun) {
     if (flags & kPaused) return;
     do {
-        frame += 1;
+        if (script) {
+            RunScript();
+        } else {
+            frame += 1;
+        }
         flags &= ~kStepAgain;
         // A zero interval makes up for nothing: without this the repetition would not end.
-        if ((flags & kCatchUp) && interval != 0 && overrun >= interval) {
+        // A script that paused the sprite has it do nothing more.
+        if ((flags & kCatchUp) && !(flags & kPaused) && interval != 0 && overrun >= interval) {
             overrun -= interval;
             flags |= kStepAgain;
         }
@@ -47,9 +52,13 @@ void mSprite::OnHit(mRenderer* other) {
 }
 
 void mSprite::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
-    int32_t dx = newX - x, dy = newY - y;
-    hitRect = RECT{hitRect.left + dx, hitRect.top + dy, hitRect.right + dx, hitRect.bottom + dy};
-    RECT moved{bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy};
+    int32_t dx = WrappedSub(newX, x), dy = WrappedSub(newY, y);
+    auto move = [dx, dy](const RECT& r) {
+        return RECT{WrappedAdd(r.left, dx), WrappedAdd(r.top, dy), WrappedAdd(r.right, dx),
+                    WrappedAdd(r.bottom, dy)};
+    };
+    hitRect = move(hitRect);
+    RECT moved = move(bounds);
     x = newX;
     y = newY;
     if (newDepth > 0 && newDepth != depth) {
@@ -64,7 +73,7 @@ void mSprite::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
 }
 
 void mSprite::MoveBy(int32_t dx, int32_t dy, int32_t ddepth) {
-    SetPosition(x + dx, y + dy, depth + ddepth);
+    SetPosition(WrappedAdd(x, dx), WrappedAdd(y, dy), WrappedAdd(depth, ddepth));
 }
 
 void mSprite::SetAnchor(int32_t newAnchorX, int32_t newAnchorY) {
@@ -150,4 +159,9 @@ void mSprite::CopyFrom(const mSprite* other) {
     pc = other->pc;
     flags = other->flags;
     for (SpriteChild* node = other->children; node; node = node->next) AddChild(node->child);
+    if (other->script && other->script != script) {
+        ReleaseScript();
+        script = other->script;
+        script->useCount++;
+    }
 }

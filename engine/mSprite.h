@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+class mFile;
 class mImage;
 class mScript;
+struct ScriptInstruction;
 
 // One attached media object (in practice a sound), held by the sprite.
 struct SpriteChild {
@@ -70,12 +72,24 @@ public:
     // 1 played, 0 no such child.
     virtual int32_t PlayChild(int32_t index, int32_t length, int32_t passes);
 
+    // Slot 22: compiles the stream's script into `script`, appending to one already held.
+    // 1 when the sprite ends up with a non-empty script, else 0 (no script is kept).
+    virtual int32_t LoadScript(mFile* stream);
+
+    // One script cycle from pc: 1 when it ended (by an instruction, or cut after four times
+    // the script's length), 0 without a script or with pc outside it.
+    int32_t RunScript();
+
     // For a freshly made sprite: position, anchor, visibility, speed, frame, pc and flags of
-    // `other`, sharing its children (and script). Renderer fields are not copied.
+    // `other`, sharing its children and script. Renderer fields are not copied.
     void CopyFrom(const mSprite* other);
 
     // ms * 100 / speed in unsigned 32-bit arithmetic; 0 (no timer) at a speed of 0.
     static uint32_t ScaleInterval(uint32_t ms, uint32_t speed);
+    // a + b and a - b wrapping around at 32 bits: positions that scripts move without bound
+    // wrap rather than overflow.
+    static int32_t WrappedAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+    static int32_t WrappedSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
     uint32_t scriptFlags;
     uint32_t lastHitId;
@@ -85,9 +99,22 @@ public:
     int32_t anchorY;
     int32_t hideCount;
     uint32_t speed;
-    mScript* script; // held; none until the script language is built
+    mScript* script; // held
     int32_t pc;
     int32_t frame;
     uint32_t flags;
     SpriteChild* children;
+
+private:
+    // The instruction for keyword `op` with its parameter; answers how far the stream is
+    // moved past the parameter.
+    int32_t CompileInstruction(int32_t op, const char* parameter, ScriptInstruction* instruction);
+    // WAVEFILE: a sound opened on the file and attached as the next child; a file that cannot
+    // be opened or holds no WAVE sound is reported and attaches nothing.
+    void AttachWaveFile(const char* name);
+    // Label numbers of the jumps from instruction `first` on become their labels' indexes.
+    void ResolveJumps(int32_t first);
+    void ReleaseScript();
+    // A pending hit that `matches` is consumed: true.
+    bool TakeHit(bool matches);
 };

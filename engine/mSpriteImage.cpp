@@ -1,4 +1,5 @@
 #include "engine/mSpriteImage.h"
+#include "base/mFile.h"
 #include "engine/mDirector.h"
 #include "media/mImageBitmap.h"
 
@@ -58,12 +59,12 @@ void mSpriteImage::CopyFrom(const mSpriteImage* other) {
 
 RECT mSpriteImage::Placement() const {
     const FrameInfo* f = image->frameInfo;
-    int32_t left = x - anchorX, top = y - anchorY;
+    int32_t left = WrappedSub(x, anchorX), top = WrappedSub(y, anchorY);
     if (useHotspot) {
-        left -= f->originX;
-        top -= f->originY;
+        left = WrappedSub(left, f->originX);
+        top = WrappedSub(top, f->originY);
     }
-    return RECT{left, top, left + f->width, top + f->height};
+    return RECT{left, top, WrappedAdd(left, f->width), WrappedAdd(top, f->height)};
 }
 
 void mSpriteImage::HandOverPalette() {
@@ -100,8 +101,8 @@ void mSpriteImage::Render(const RECT* rects, int32_t count) {
 
 void mSpriteImage::InvalidateChanged(const RECT& placed) {
     const FrameInfo* f = image->frameInfo;
-    RECT changed{placed.left + f->dirtyLeft, placed.top + f->dirtyTop, placed.left + f->dirtyRight,
-                 placed.top + f->dirtyBottom};
+    RECT changed{WrappedAdd(placed.left, f->dirtyLeft), WrappedAdd(placed.top, f->dirtyTop),
+                 WrappedAdd(placed.left, f->dirtyRight), WrappedAdd(placed.top, f->dirtyBottom)};
     stage->Invalidate(&changed, 1);
 }
 
@@ -131,7 +132,11 @@ void mSpriteImage::OnTimer(uint32_t overrun) {
     if ((flags & kPaused) || !image) return;
     for (;;) {
         interval = 0;
-        frame += 1;
+        if (script) {
+            RunScript(); // may set frame, position, interval (DELAY) and more
+        } else {
+            frame += 1;
+        }
         int32_t frames = image->imageInfo->frames;
         if (uint32_t(frame) >= uint32_t(frames)) {
             if (!(flags & kLoop)) {
@@ -143,11 +148,12 @@ void mSpriteImage::OnTimer(uint32_t overrun) {
             frame = 0;
         }
         image->SeekFrame(frame, 0);
-        interval = uint32_t(image->frameInfo->delayMs);
+        if (interval == 0) interval = uint32_t(image->frameInfo->delayMs); // DELAY 0: not set
         if (speed != 100) interval = ScaleInterval(interval, speed);
 
         flags &= ~kStepAgain;
-        if ((flags & kCatchUp) && interval != 0) {
+        // A script that paused the sprite has it do nothing more.
+        if ((flags & kCatchUp) && !(flags & kPaused) && interval != 0) {
             if (overrun >= interval) {
                 overrun -= interval;
                 flags |= kStepAgain;
@@ -162,6 +168,16 @@ void mSpriteImage::OnTimer(uint32_t overrun) {
     }
     SetPosition(x, y, depth);
     HandOverPalette();
+}
+
+int32_t mSpriteImage::LoadScript(mFile* stream) {
+    if (!stream || !stream->info->isOpen) return 0;
+    int32_t start = int32_t(stream->Offset());
+    int32_t result = mSprite::LoadScript(stream);
+    // The stream is left where the script began, for a picture that reads its own
+    // parameters from the same text.
+    stream->Seek(start, 0);
+    return result;
 }
 
 void mSpriteImage::Play(int32_t start) {

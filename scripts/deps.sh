@@ -12,10 +12,10 @@ for group in "$@"; do
     # window, other programs' savers).
     build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
-    # run on a virtual X screen; ffmpeg and imagemagick: the decoders that the readers are
-    # compared with; xscreensaver: the run under the real daemon; sox: measures what
-    # `pyxle-media play` sent to the sound.
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xscreensaver sox" ;;
+    # run on a virtual X screen; xfonts-base: the fonts of SDL's message boxes there; ffmpeg and
+    # imagemagick: the decoders that the readers are compared with; xscreensaver: the run under
+    # the real daemon; sox: measures what `pyxle-media play` sent to the sound.
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;

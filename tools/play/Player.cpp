@@ -1,0 +1,199 @@
+#include "tools/play/Player.h"
+
+#include "base/mFile.h"
+#include "base/mObject.h"
+#include "engine/mDirector.h"
+#include "engine/mSpriteImage.h"
+#include "media/mImageFlic.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace play {
+namespace {
+
+constexpr const char* kWindowClass = "PyxlePlayStage";
+constexpr DWORD kTickMs = 10; // the director's timers are looked at this often
+constexpr int32_t kDirtyCapacity = 200;
+
+int32_t gErrorReports = 0;
+ReportSink gShowBox = nullptr;
+bool gEnded = false;
+
+int32_t PrintAndShow(int32_t severity, const char* caption, const char* text) {
+    std::fprintf(stderr, "pyxle-play: %s: %s\n", caption, text);
+    if (severity == kSeverityError) gErrorReports++;
+    return gShowBox ? gShowBox(severity, caption, text) : IDOK;
+}
+
+LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+        gEnded = true;
+        return 0;
+    case WM_CLOSE:
+        gEnded = true;
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// The picture in the file, read and ready at its first frame; null when the reader refused
+// it (it has said why).
+mImageFlic* OpenPicture(const std::string& path) {
+    auto* image = new (std::nothrow) mImageFlic;
+    if (!image) return nullptr;
+    if (image->OpenFile(path.c_str(), 0) != 1 || image->Open() != 1 ||
+        image->imageInfo->frames < 1) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+int32_t ErrorReports() {
+    return gErrorReports;
+}
+
+void InstallReportSink() {
+    gShowBox = SetReportSink(PrintAndShow);
+}
+
+Player::Player() = default;
+
+Player::~Player() {
+    for (auto& sprite : sprites_)
+        if (stage_ && sprite->stage) stage_->RemoveRenderer(sprite.get());
+    sprites_.clear();
+    stage_.reset();
+}
+
+bool Player::LoadScript(mSpriteImage* sprite, const std::string& path) {
+    mFile stream;
+    if (stream.OpenFile(path.c_str(), 0) != 1) return false;
+    // Sound files named by the script are found beside it: the compiler opens them while
+    // the current folder is the script's.
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string folder = FolderOf(path);
+    if (here < 0 || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "pyxle-play: %s: cannot look for its sounds in %s\n", path.c_str(),
+                     folder.c_str());
+        if (here >= 0) ::close(here);
+        return false;
+    }
+    int32_t before = gErrorReports;
+    int32_t compiled = sprite->LoadScript(&stream);
+    bool back = ::fchdir(here) == 0;
+    ::close(here);
+    stream.Close();
+    if (!back) {
+        std::fprintf(stderr, "pyxle-play: cannot return to the folder it started in\n");
+        return false;
+    }
+    if (compiled != 1 && gErrorReports == before)
+        std::fprintf(stderr, "pyxle-play: %s: the script holds no instruction\n", path.c_str());
+    return compiled == 1 && gErrorReports == before;
+}
+
+bool Player::Load(const std::vector<SpriteSource>& sources) {
+    bool ok = true;
+    for (const SpriteSource& source : sources) {
+        mImageFlic* image = OpenPicture(source.picture);
+        if (!image) {
+            ok = false;
+            continue;
+        }
+        auto sprite = std::make_unique<mSpriteImage>();
+        sprite->SetImage(image);
+        image->EnableRemap(0);
+        image->EnableTransparency(1);
+        if (!source.script.empty() && !LoadScript(sprite.get(), source.script)) ok = false;
+        sprites_.push_back(std::move(sprite));
+    }
+    return ok;
+}
+
+void Player::PlaceSprites(int32_t width, int32_t height) {
+    // Side by side across the middle of the stage, top-left corners at (x, y), which is
+    // where POSX and POSY put them too.
+    const int32_t n = int32_t(sprites_.size());
+    for (int32_t i = 0; i < n; i++) {
+        mSpriteImage* sprite = sprites_[i].get();
+        const FrameInfo* f = sprite->image->frameInfo;
+        int32_t x = int32_t(int64_t(width) * (i + 1) / (n + 1)) - f->width / 2;
+        int32_t y = (height - f->height) / 2;
+        sprite->SetPosition(std::max(x, 0), std::max(y, 0), i + 1);
+    }
+}
+
+bool Player::Run(int32_t width, int32_t height, const std::string& title) {
+    for (auto& sprite : sprites_) {
+        width = std::max(width, sprite->image->frameInfo->width);
+        height = std::max(height, sprite->image->frameInfo->height);
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = StageProc;
+    wc.lpszClassName = kWindowClass;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    RegisterClassA(&wc);
+    int32_t left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    int32_t top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    HWND window = CreateWindowExA(0, kWindowClass, title.c_str(),
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, left, top,
+                                  width, height, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "pyxle-play: the window could not be made\n");
+        return false;
+    }
+    stage_.reset(new (std::nothrow) mDirector(window, kDirtyCapacity));
+    if (!stage_ || !stage_->info->memoryDC) {
+        std::fprintf(stderr, "pyxle-play: the stage could not be made\n");
+        stage_.reset();
+        DestroyWindow(window);
+        return false;
+    }
+    PlaceSprites(width, height);
+    for (auto& sprite : sprites_) stage_->AddRenderer(sprite.get());
+    FrameLoop();
+    for (auto& sprite : sprites_) stage_->RemoveRenderer(sprite.get());
+    stage_.reset();
+    DestroyWindow(window);
+    return true;
+}
+
+void Player::FrameLoop() {
+    gEnded = false;
+    while (!gEnded) {
+        DWORD start = GetTickCount();
+        stage_->Tick();
+        // Every window of the thread: the sounds' hidden windows have their messages too.
+        while (!gEnded && DWORD(GetTickCount() - start) < kTickMs) {
+            MSG msg;
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+            if (msg.message == WM_QUIT) {
+                gEnded = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+} // namespace play

@@ -1,0 +1,50 @@
+// The player's stage: pictures as sprites on a black stage in a window of their own, each
+// driven by its script when it has one, until a key or the window's close ends it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class mDirector;
+class mSpriteImage;
+
+namespace play {
+
+struct SpriteSource {
+    std::string picture;
+    std::string script; // empty: the sprite steps through its frames
+};
+
+class Player {
+public:
+    Player();
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Opens every picture and compiles every script (each relative sound file is looked for
+    // beside its script). False when a picture could not be read or a script gave a report
+    // or holds no instruction; the engine's reports say why.
+    bool Load(const std::vector<SpriteSource>& sources);
+    // Opens the window (the stage at least width by height, and as large as the largest
+    // picture), places the sprites and runs the frame loop until it ends; false when the
+    // window or the stage could not be made.
+    bool Run(int32_t width, int32_t height, const std::string& title);
+
+private:
+    bool LoadScript(mSpriteImage* sprite, const std::string& path);
+    void PlaceSprites(int32_t width, int32_t height);
+    void FrameLoop();
+
+    std::vector<std::unique_ptr<mSpriteImage>> sprites_;
+    std::unique_ptr<mDirector> stage_;
+};
+
+// The number of error reports the engine has given since the start.
+int32_t ErrorReports();
+// Reports go to stderr and to the message boxes.
+void InstallReportSink();
+
+} // namespace play
