@@ -352,4 +352,44 @@ TEST_F(RenderListTest, ASpriteOnAStagePlaysTheNodesAtTheirTimesAroundTheirHotSpo
     EXPECT_EQ(TestLiveGlobalBlocks(), before);
 }
 
+TEST_F(RenderListTest, ASpriteImageReadsItsFramesAndItsScriptFromOneText) {
+    mDirector* d = Stage(120, 80);
+    mSpriteImage s;
+    s.SetImage(new mImageRenderList());
+    d->AddRenderer(&s); // on the stage already, with no frame yet
+    EXPECT_EQ(s.interval, 0u);
+    std::string text = "FILE " + bmp +
+                       "\nTIME 50\nTILE 32,32\n"
+                       "// the script: every step two frames on\n"
+                       "LABEL 1\nADVANCEFRAME 2\nLOOP 1\nEND\n";
+    mFile stream;
+    stream.OpenMemory(text.data(), int32_t(text.size()));
+    EXPECT_EQ(s.LoadScript(&stream), 1);
+    stream.Close();
+    ASSERT_TRUE(s.script);
+    EXPECT_EQ(s.image->imageInfo->frames, 6);
+    EXPECT_EQ(s.interval, 50u);
+    EXPECT_EQ(s.bounds, (RECT{0, 0, 32, 32}));
+    d->Tick();
+    EXPECT_EQ(Window(0, 0, 32, 32), SheetPart({0, 0, 32, 32}));
+    for (int want : {2, 4, 0, 2}) {
+        TestAdvanceClock(50);
+        d->Tick();
+        ASSERT_EQ(s.frame, want);
+        RECT tile{32 * (want % 3), 32 * (want / 3), 32 * (want % 3) + 32, 32 * (want / 3) + 32};
+        EXPECT_EQ(Window(0, 0, 32, 32), SheetPart(tile)) << want;
+    }
+    d->RemoveRenderer(&s);
+    EXPECT_TRUE(Reports().empty());
+
+    // A picture of another kind reads no render parameters from the text.
+    mSpriteImage other;
+    other.SetImage(Picture());
+    stream.OpenMemory(text.data(), int32_t(text.size()));
+    EXPECT_EQ(other.LoadScript(&stream), 1);
+    stream.Close();
+    EXPECT_EQ(other.image->imageInfo->frames, 12);
+    EXPECT_TRUE(Reports().empty());
+}
+
 } // namespace
