@@ -16,7 +16,9 @@
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -38,8 +40,8 @@ constexpr char kUsage[] =
     "  frames --raw FILE OUT\n"
     "                       every frame as packed 24-bit RGB in the one file OUT\n"
     "  --render PARAMS      instead of FILE: the frames that the render parameters in PARAMS\n"
-    "                       cut from other pictures, each at the top-left of a picture of\n"
-    "                       the largest frame's size\n"
+    "                       cut from other pictures (named beside PARAMS), each at the\n"
+    "                       top-left of a picture of the largest frame's size\n"
     "  play FILE.wav [--passes N]\n"
     "                       plays the sound N times (1 by default; 0: endlessly)\n"
     "  -h, --help           this text\n";
@@ -110,8 +112,26 @@ Picture OpenRenderList(const char* path) {
     Picture image(new mImageRenderList());
     auto* list = static_cast<mImageRenderList*>(image.get());
     bool reportedBefore = gReportedError;
+    // The pictures it names are found beside it: it is read in its own folder.
+    std::string name = path;
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : name.substr(0, slash);
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "pyxle-media: %s: %s\n", folder.c_str(), std::strerror(errno));
+        if (here >= 0) ::close(here);
+        return nullptr;
+    }
     int32_t read = list->ReadRenderParameters(&text);
+    bool back = ::fchdir(here) == 0;
+    ::close(here);
     text.Close();
+    if (!back) {
+        std::fprintf(stderr, "pyxle-media: cannot return to the folder it started in\n");
+        return nullptr;
+    }
     // A line the reader refused (a bad rectangle, a file it cannot read) fails the command.
     if (read != 1 || gReportedError != reportedBefore) return nullptr;
     if (image->imageInfo->frames == 0) {
