@@ -1,6 +1,7 @@
 #include "engine/mSpriteImage.h"
 #include "base/mFile.h"
 #include "engine/mDirector.h"
+#include "engine/mImageRenderList.h"
 #include "media/mImageBitmap.h"
 
 mSpriteImage::mSpriteImage() : image(nullptr), useHotspot(1) {
@@ -177,6 +178,16 @@ int32_t mSpriteImage::LoadScript(mFile* stream) {
     // The stream is left where the script began, for a picture that reads its own
     // parameters from the same text.
     stream->Seek(start, 0);
+    auto* list = image && image->imageInfo->tag == mImageRenderList::kTag
+                     ? dynamic_cast<mImageRenderList*>(image)
+                     : nullptr;
+    if (list) {
+        list->ReadRenderParameters(stream);
+        // Frames that came with the text are timed and placed as SetImage would have.
+        if (list->Open() && interval == 0)
+            interval = ScaleInterval(uint32_t(list->frameInfo->delayMs), speed);
+        SetPosition(x, y, depth);
+    }
     return result;
 }
 

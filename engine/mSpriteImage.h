@@ -39,8 +39,9 @@ public:
     void Play(int32_t start) override;
     void Pause() override;
     void Resume() override;
-    // mSprite's compiler, the stream then put back where the script began; the compiler's
-    // result.
+    // mSprite's compiler, the stream then put back where the script began; a render-list
+    // picture (tag "BMAP") then reads its render parameters from the same text, and its new
+    // frames are timed and placed. The compiler's result.
     int32_t LoadScript(mFile* stream) override;
 
     // The stage rectangle the picture covers at the current position and frame.

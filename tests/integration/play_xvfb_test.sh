@@ -9,6 +9,7 @@
 #     and the chime of sound.script reaches the sound output (SDL's disk driver, sox);
 #   - a script with a jump to a missing label: the report shows as a box and on stderr, and
 #     the player ends with status 1 once the box is closed;
+#   - bouncing-ball.txt: the frames that render parameters cut from a sprite sheet turn;
 #   - a file that is no picture: reported the same way, status 1; SIGTERM ends a run with 0.
 # Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb, the X tools or the X fonts
 # (which SDL's message boxes are drawn with) are missing.
@@ -260,6 +261,29 @@ else
     echo "skipped: the chime's loudness (sox is not installed)"
 fi
 
+# --- bouncing-ball.txt: render parameters cut a sprite sheet into frames that turn.
+start --render bouncing-ball.txt
+if id=$(window_id "pyxle-play: bouncing-ball.txt"); then
+    area=$(area_of "$id")
+    sleep 0.5
+    shot play_render_1 "$area"
+    box=$(box_of "$out/play_render_1.png")
+    [ "$box" != none ] && pass "render: the ball shows at $box" || fail "render: the stage is black"
+    turned=0 tries=0
+    while [ "$turned" -le 50 ] && [ "$tries" -lt 5 ]; do
+        sleep 0.2
+        shot play_render_2 "$area"
+        turned=$(pixels_differing "$out/play_render_1.png" "$out/play_render_2.png")
+        tries=$((tries + 1))
+    done
+    [ "$turned" -gt 50 ] && pass "render: its frames turn ($turned pixels changed)" ||
+        fail "render: only $turned pixels changed"
+    ends_at_a_key "$id" "render"
+    quiet "render"
+else
+    fail "render: no window titled 'pyxle-play: bouncing-ball.txt' within 5 s"
+fi
+
 # --- A script that cannot be compiled, and a file that is no picture: a box and stderr.
 printf 'ADVANCEFRAME\nGOTO 9\n' >"$work/bad.script"
 for case in script picture; do
@@ -268,7 +292,7 @@ for case in script picture; do
         caption=mSprite want="mSprite: Label doesn't exist:9"
     else
         start bounce.script
-        caption=mImageFlic want="File type error"
+        caption=mImageBitmap want="File type error:SCR"
     fi
     if box=$(window_id "$caption"); then
         pass "bad $case: the report shows in a box captioned $caption"

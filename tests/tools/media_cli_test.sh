@@ -47,7 +47,7 @@ check 1 '' '^pyxle-media: unknown command "play-it"' play-it
 check 1 '' '^pyxle-media: unknown option "--bogus"' info --bogus "$flc"
 check 1 '' '^pyxle-media: info takes one FILE' info
 check 1 '' '^pyxle-media: frames takes a FILE and an OUT' frames "$flc"
-check 1 '' "^pyxle-media: $work/text.txt: File type error\$" info "$work/text.txt"
+check 1 '' "^pyxle-media: $work/text.txt: File type error:TXT\$" info "$work/text.txt"
 check 1 '' "^pyxle-media: $work/none.flc: File open error\$" info "$work/none.flc"
 
 # Options after the operands; the same bytes as before them.
@@ -66,5 +66,26 @@ check 1 '' 'holds the first 1 of 12 frames' frames "$work/cut.flc" "$work/cut"
 # Nothing readable: no output file at all.
 check 1 '' 'File type error' frames --raw "$work/text.txt" "$work/text.raw"
 [ ! -e "$work/text.raw" ] || fail "a file that is no picture leaves an output file"
+
+# Render parameters stand in for FILE: the frames they cut from other pictures.
+printf 'FILE %s\nTIME 70\nTILE 100,100\nEND\n' "$flc" >"$work/tiles.txt"
+printf 'FILE %s\nRECT 0,0,50,20\nRECT 0,0,30,40\n' "$flc" >"$work/rects.txt"
+printf 'RECT 0,0,4,4\n' >"$work/nosource.txt"
+printf 'FILE %s\nRECT 300,300,400,400\nRECT 0,0,8,8\n' "$flc" >"$work/bad.txt"
+check 0 '^frames 4$' '' info --render "$work/tiles.txt"
+check 0 '^delay 70 ms$' '' info "--render=$work/tiles.txt"
+check 0 '^size 50x40$' '' info --render "$work/rects.txt"
+check 0 '' '' frames "$work/tiles" --render "$work/tiles.txt"
+[ -f "$work/tiles/frame-003.png" ] && [ ! -e "$work/tiles/frame-004.png" ] || fail "not 4 tile frames"
+check 0 '' '' frames --raw --render "$work/tiles.txt" "$work/tiles.raw"
+[ "$(wc -c <"$work/tiles.raw")" -eq $((100 * 100 * 3 * 4)) ] || fail "not 4 frames of 100x100 RGB"
+# The top-left tile is the top-left of the animation's first frame.
+check 0 '' '' frames --raw "$flc" "$work/whole.raw"
+[ "$(head -c 300 "$work/whole.raw" | od -An -tx1)" = "$(head -c 300 "$work/tiles.raw" | od -An -tx1)" ] ||
+    fail "the first tile's first row is not the picture's"
+check 1 '' "^pyxle-media: $work/nosource.txt: File type error:RECT\$" info --render "$work/nosource.txt"
+check 1 '' "^pyxle-media: $work/bad.txt: Bad rectangle\$" info --render "$work/bad.txt"
+check 1 '' '^pyxle-media: --render needs a PARAMS file' info --render
+check 1 '' '^pyxle-media: info --render PARAMS takes no FILE' info "$flc" --render "$work/tiles.txt"
 
 [ "$failures" -eq 0 ] && echo "all checks passed" || exit 1

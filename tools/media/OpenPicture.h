@@ -1,5 +1,5 @@
-// The picture source for a file, chosen by its extension (upper or lower case): BMP, PCX and
-// DCX have readers of their own, anything else is read as a FLIC animation.
+// The picture source for a file, chosen by the engine's image factory from its extension
+// (upper or lower case): BMP, FLI, FLC, PCX or DCX.
 #pragma once
 
 #include "media/mImageBitmap.h"
@@ -12,7 +12,7 @@ struct ClosePicture {
 };
 using Picture = std::unique_ptr<mImageBitmap, ClosePicture>;
 
-// The reader for `path`, not yet opened.
+// The reader for `path`, not yet opened; null for an extension without one (reported).
 Picture PictureFor(const char* path);
 // The picture over the file, opened and at frame 0; null when the reader refused it.
 Picture OpenPicture(const char* path);

@@ -2,19 +2,25 @@
 //   pyxle-media info FILE                 format, size, frames, delay, depth
 //   pyxle-media frames FILE OUT           every frame as OUT/frame-NNN.png
 //   pyxle-media frames --raw FILE OUT     every frame as packed RGB24 in the one file OUT
+//   pyxle-media info|frames --render PARAMS ...
+//                                         the render-list image that PARAMS describes, for FILE
 // Options may stand before or after the operands; "--" ends them. Frames are drawn as the
 // engine draws them, into an 8-bit bitmap, and coloured with the picture's palette. The
 // engine's reports are printed to stderr as "pyxle-media: FILE: message", each once; a
 // failure ends with status 1, and the frames written before it are kept and counted.
 #include "base/mObject.h"
+#include "engine/mImageRenderList.h"
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,13 +33,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pyxle-media info FILE\n"
-    "       pyxle-media frames [--raw] FILE OUT\n"
+    "usage: pyxle-media info FILE | info --render PARAMS\n"
+    "       pyxle-media frames [--raw] FILE OUT | frames [--raw] --render PARAMS OUT\n"
     "       pyxle-media play FILE.wav [--passes N]\n"
     "  info FILE            what the reader finds: format, size, frames, delay, depth\n"
     "  frames FILE FOLDER   every frame as FOLDER/frame-NNN.png\n"
     "  frames --raw FILE OUT\n"
     "                       every frame as packed 24-bit RGB in the one file OUT\n"
+    "  --render PARAMS      instead of FILE: the frames that the render parameters in PARAMS\n"
+    "                       cut from other pictures (named beside PARAMS), each at the\n"
+    "                       top-left of a picture of the largest frame's size\n"
     "  play FILE.wav [--passes N]\n"
     "                       plays the sound N times (1 by default; 0: endlessly)\n"
     "  -h, --help           this text\n";
@@ -81,15 +90,68 @@ std::string TagText(uint32_t tag) {
     return out;
 }
 
-// The picture over the file, opened and at frame 0, its reports told under the file's name;
-// null when the reader refused it.
+// Whether the picture is a render list, whose frames differ in size.
+bool IsRenderList(const mImageBitmap& image) {
+    return image.imageInfo->tag == mImageRenderList::kTag;
+}
+// The size of the pictures written: a render list's largest frame, else the frame's size.
+int32_t PictureWidth(const mImageBitmap& image) {
+    return IsRenderList(image) ? image.imageInfo->imageWidth : image.frameInfo->width;
+}
+int32_t PictureHeight(const mImageBitmap& image) {
+    return IsRenderList(image) ? image.imageInfo->imageHeight : image.frameInfo->height;
+}
+
+// The render parameters of the file PARAMS given with --render; empty without the option.
+std::string gRenderParameters;
+
+// The render-list image that the parameters describe, at frame 0; null when they make no
+// frame (told) or when the reader reported an error.
+Picture OpenRenderList(const char* path) {
+    mFile text;
+    if (text.OpenFile(path, 0) != 1) return nullptr;
+    Picture image(new mImageRenderList());
+    auto* list = static_cast<mImageRenderList*>(image.get());
+    bool reportedBefore = gReportedError;
+    // The pictures it names are found beside it: it is read in its own folder.
+    std::string name = path;
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : name.substr(0, slash);
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "pyxle-media: %s: %s\n", folder.c_str(), std::strerror(errno));
+        if (here >= 0) ::close(here);
+        return nullptr;
+    }
+    int32_t read = list->ReadRenderParameters(&text);
+    bool back = ::fchdir(here) == 0;
+    ::close(here);
+    text.Close();
+    if (!back) {
+        std::fprintf(stderr, "pyxle-media: cannot return to the folder it started in\n");
+        return nullptr;
+    }
+    // A line the reader refused (a bad rectangle, a file it cannot read) fails the command.
+    if (read != 1 || gReportedError != reportedBefore) return nullptr;
+    if (image->imageInfo->frames == 0) {
+        std::fprintf(stderr, "pyxle-media: %s: the render parameters make no frame\n", path);
+        return nullptr;
+    }
+    image->SeekFrame(0, 0);
+    return image;
+}
+
+// The picture over the file (or the render list of --render), opened and at frame 0, its
+// reports told under the file's name; null when the reader refused it.
 Picture OpenReported(const char* path) {
     gReading = path;
-    return OpenPicture(path);
+    return gRenderParameters.empty() ? OpenPicture(path) : OpenRenderList(path);
 }
 
 int Info(const char* path) {
-    if (IsWaveFile(path)) {
+    if (gRenderParameters.empty() && IsWaveFile(path)) {
         gReading = path;
         return SoundInfo(path);
     }
@@ -97,8 +159,8 @@ int Info(const char* path) {
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
     std::printf("format %s\nsize %dx%d\nframes %d\ndelay %d ms\ndepth %d\n",
-                TagText(image->imageInfo->tag).c_str(), f.width, f.height, image->imageInfo->frames,
-                f.delayMs, f.bitCount * f.planes);
+                TagText(image->imageInfo->tag).c_str(), PictureWidth(*image), PictureHeight(*image),
+                image->imageInfo->frames, f.delayMs, f.bitCount * f.planes);
     return 0;
 }
 
@@ -113,8 +175,11 @@ struct Written {
 template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
     Written result;
     const FrameInfo& f = *image.frameInfo;
+    // A render list's frames, each of its own size, are drawn at the top-left of the largest.
+    const bool list = IsRenderList(image);
+    const int32_t width = PictureWidth(image), height = PictureHeight(image);
     mBitmap target;
-    if (target.Create(f.width, -f.height, 8) != 1) {
+    if (target.Create(width, -height, 8) != 1) {
         result.decoded = false;
         return result;
     }
@@ -124,13 +189,14 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
         result.decoded = false;
         return result;
     }
-    const int32_t width = f.width, height = f.height;
-    std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     for (int32_t k = 0; k < image.imageInfo->frames; k++) {
         bool reportedBefore = gReportedError;
         // Pages of a multi-page file may differ in size: the frames end at one that does.
-        if ((k > 0 && image.SeekFrame(k, 0) != k) || f.width != width || f.height != height ||
-            image.Draw(0, 0, nullptr) < 0 || gReportedError != reportedBefore) {
+        if (list) target.FillRects(0, std::array{RECT{0, 0, width, height}}.data(), 1);
+        if ((k > 0 && image.SeekFrame(k, 0) != k) ||
+            (!list && (f.width != width || f.height != height)) || image.Draw(0, 0, nullptr) < 0 ||
+            gReportedError != reportedBefore) {
             result.decoded = false;
             break;
         }
@@ -138,8 +204,8 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
         const RGBQUAD* colors = f.palette ? f.palette : target.info->colors;
         const BitmapInfo& b = *target.info;
         uint8_t* out = rgb.data();
-        for (int32_t y = 0; y < f.height; y++) {
-            for (int32_t x = 0; x < f.width; x++) {
+        for (int32_t y = 0; y < height; y++) {
+            for (int32_t x = 0; x < width; x++) {
                 const RGBQUAD& c = colors[b.topRow[y * b.rowStep + x]];
                 *out++ = c.rgbRed;
                 *out++ = c.rgbGreen;
@@ -212,11 +278,10 @@ int FramesPng(const char* path, const std::string& out) {
         std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));
         return 1;
     }
-    const FrameInfo& f = *image->frameInfo;
     Written written = EachFrame(*image, [&](int32_t k, const std::vector<uint8_t>& rgb) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%03d.png", int(k));
-        if (WritePng(out + name, f.width, f.height, rgb)) return true;
+        if (WritePng(out + name, PictureWidth(*image), PictureHeight(*image), rgb)) return true;
         std::remove((out + name).c_str());
         std::fprintf(stderr, "pyxle-media: %s%s: not written\n", out.c_str(), name);
         return false;
@@ -238,6 +303,10 @@ int Run(int argc, char** argv) {
             return Usage();
         } else if (options && a == "--raw") {
             raw = true;
+        } else if (options && (a == "--render" || a.rfind("--render=", 0) == 0)) {
+            if (a == "--render" && i + 1 >= argc) return Refuse("--render needs a PARAMS file");
+            gRenderParameters = a == "--render" ? argv[++i] : a.substr(9);
+            if (gRenderParameters.empty()) return Refuse("--render needs a PARAMS file");
         } else if (options && a.size() > 1 && a[0] == '-') {
             return Refuse("unknown option \"" + a + "\"");
         } else {
@@ -245,14 +314,20 @@ int Run(int argc, char** argv) {
         }
     }
     if (operands.empty()) return Refuse("no command given");
-    const std::string& command = operands[0];
+    const std::string command = operands[0];
+    // With --render, the parameter file stands in for FILE.
+    const bool render = !gRenderParameters.empty();
+    if (render) operands.insert(operands.begin() + 1, gRenderParameters);
     if (command == "info") {
         if (raw) return Refuse("--raw is an option of frames");
-        if (operands.size() != 2) return Refuse("info takes one FILE");
+        if (operands.size() != 2)
+            return Refuse(render ? "info --render PARAMS takes no FILE" : "info takes one FILE");
         return Info(operands[1].c_str());
     }
     if (command == "frames") {
-        if (operands.size() != 3) return Refuse("frames takes a FILE and an OUT");
+        if (operands.size() != 3)
+            return Refuse(render ? "frames --render PARAMS takes an OUT"
+                                 : "frames takes a FILE and an OUT");
         return raw ? FramesRaw(operands[1].c_str(), operands[2])
                    : FramesPng(operands[1].c_str(), operands[2]);
     }

@@ -2,9 +2,10 @@
 
 #include "base/mFile.h"
 #include "base/mObject.h"
+#include "engine/ImageFactory.h"
 #include "engine/mDirector.h"
+#include "engine/mImageRenderList.h"
 #include "engine/mSpriteImage.h"
-#include "media/mImageFlic.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -47,11 +48,12 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 // The picture in the file, read and ready at its first frame; null when the reader refused
 // it (it has said why).
-mImageFlic* OpenPicture(const std::string& path) {
-    auto* image = new (std::nothrow) mImageFlic;
+mImageBitmap* OpenPicture(const std::string& path) {
+    mImageBitmap* image = CreateImageForFile(path.c_str());
     if (!image) return nullptr;
     if (image->OpenFile(path.c_str(), 0) != 1 || image->Open() != 1 ||
         image->imageInfo->frames < 1) {
+        if (image->info->isOpen) image->mFile::Close();
         delete image;
         return nullptr;
     }
@@ -63,6 +65,28 @@ std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Runs read(stream) on the file opened as a text stream, with the current folder the file's
+// own, so that the files it names are found beside it; false when the file cannot be opened
+// or its folder entered (told).
+template <typename Read> bool ReadInFolderOf(const std::string& path, Read read) {
+    mFile stream;
+    if (stream.OpenFile(path.c_str(), 0) != 1) return false;
+    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string folder = FolderOf(path);
+    if (here < 0 || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "pyxle-play: %s: cannot look for the files it names in %s\n",
+                     path.c_str(), folder.c_str());
+        if (here >= 0) ::close(here);
+        return false;
+    }
+    read(stream);
+    bool back = ::fchdir(here) == 0;
+    ::close(here);
+    stream.Close();
+    if (!back) std::fprintf(stderr, "pyxle-play: cannot return to the folder it started in\n");
+    return back;
 }
 
 } // namespace
@@ -85,36 +109,33 @@ Player::~Player() {
 }
 
 bool Player::LoadScript(mSpriteImage* sprite, const std::string& path) {
-    mFile stream;
-    if (stream.OpenFile(path.c_str(), 0) != 1) return false;
     // Sound files named by the script are found beside it: the compiler opens them while
     // the current folder is the script's.
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string folder = FolderOf(path);
-    if (here < 0 || ::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "pyxle-play: %s: cannot look for its sounds in %s\n", path.c_str(),
-                     folder.c_str());
-        if (here >= 0) ::close(here);
-        return false;
-    }
     int32_t before = gErrorReports;
-    int32_t compiled = sprite->LoadScript(&stream);
-    bool back = ::fchdir(here) == 0;
-    ::close(here);
-    stream.Close();
-    if (!back) {
-        std::fprintf(stderr, "pyxle-play: cannot return to the folder it started in\n");
+    int32_t compiled = 0;
+    if (!ReadInFolderOf(path, [&](mFile& stream) { compiled = sprite->LoadScript(&stream); }))
         return false;
-    }
     if (compiled != 1 && gErrorReports == before)
         std::fprintf(stderr, "pyxle-play: %s: the script holds no instruction\n", path.c_str());
     return compiled == 1 && gErrorReports == before;
 }
 
+bool Player::ReadRenderParameters(mImageRenderList* image, const std::string& path) {
+    int32_t before = gErrorReports;
+    int32_t read = 0;
+    if (!ReadInFolderOf(path, [&](mFile& stream) { read = image->ReadRenderParameters(&stream); }))
+        return false;
+    return read == 1 && gErrorReports == before;
+}
+
 bool Player::Load(const std::vector<SpriteSource>& sources) {
     bool ok = true;
     for (const SpriteSource& source : sources) {
-        mImageFlic* image = OpenPicture(source.picture);
+        if (source.render) {
+            if (!LoadRenderList(source)) ok = false;
+            continue;
+        }
+        mImageBitmap* image = OpenPicture(source.picture);
         if (!image) {
             ok = false;
             continue;
@@ -126,6 +147,32 @@ bool Player::Load(const std::vector<SpriteSource>& sources) {
         if (!source.script.empty() && !LoadScript(sprite.get(), source.script)) ok = false;
         sprites_.push_back(std::move(sprite));
     }
+    return ok;
+}
+
+bool Player::LoadRenderList(const SpriteSource& source) {
+    auto* image = new (std::nothrow) mImageRenderList;
+    if (!image) return false;
+    // The flags reach the node bitmaps as the nodes are made.
+    image->EnableRemap(0);
+    image->EnableTransparency(1);
+    auto sprite = std::make_unique<mSpriteImage>();
+    bool ok = true;
+    if (source.script == source.picture) {
+        // One file: LoadScript compiles the script, then the picture reads its frames.
+        sprite->SetImage(image);
+        ok = LoadScript(sprite.get(), source.script);
+    } else {
+        ok = ReadRenderParameters(image, source.picture);
+        sprite->SetImage(image);
+        if (ok && !source.script.empty()) ok = LoadScript(sprite.get(), source.script);
+    }
+    if (image->imageInfo->frames < 1) {
+        std::fprintf(stderr, "pyxle-play: %s: the render parameters make no frame\n",
+                     source.picture.c_str());
+        return false;
+    }
+    sprites_.push_back(std::move(sprite));
     return ok;
 }
 
@@ -144,8 +191,9 @@ void Player::PlaceSprites(int32_t width, int32_t height) {
 
 bool Player::Run(int32_t width, int32_t height, const std::string& title) {
     for (auto& sprite : sprites_) {
-        width = std::max(width, sprite->image->frameInfo->width);
-        height = std::max(height, sprite->image->frameInfo->height);
+        const mImageBitmap* image = sprite->image;
+        width = std::max({width, image->frameInfo->width, image->imageInfo->imageWidth});
+        height = std::max({height, image->frameInfo->height, image->imageInfo->imageHeight});
     }
     WNDCLASSA wc{};
     wc.lpfnWndProc = StageProc;

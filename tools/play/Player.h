@@ -8,13 +8,15 @@
 #include <vector>
 
 class mDirector;
+class mImageRenderList;
 class mSpriteImage;
 
 namespace play {
 
 struct SpriteSource {
-    std::string picture;
-    std::string script; // empty: the sprite steps through its frames
+    std::string picture; // a picture file, or the render parameters when `render` is set
+    std::string script;  // empty: the sprite steps through its frames
+    bool render = false; // `picture` holds render parameters: the frames they cut
 };
 
 class Player {
@@ -24,9 +26,11 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Opens every picture and compiles every script (each relative sound file is looked for
-    // beside its script). False when a picture could not be read or a script gave a report
-    // or holds no instruction; the engine's reports say why.
+    // Opens every picture (or reads its render parameters) and compiles every script; the
+    // files that a script or render parameters name are looked for beside them. A script that
+    // is the parameters' own file is read once, as LoadScript reads both. False when a picture
+    // could not be read or made no frame, or a script gave a report or holds no instruction;
+    // the engine's reports say why.
     bool Load(const std::vector<SpriteSource>& sources);
     // Opens the window (the stage at least width by height, and as large as the largest
     // picture), places the sprites and runs the frame loop until it ends; false when the
@@ -35,6 +39,8 @@ public:
 
 private:
     bool LoadScript(mSpriteImage* sprite, const std::string& path);
+    bool ReadRenderParameters(mImageRenderList* image, const std::string& path);
+    bool LoadRenderList(const SpriteSource& source);
     void PlaceSprites(int32_t width, int32_t height);
     void FrameLoop();
 

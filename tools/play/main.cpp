@@ -1,8 +1,10 @@
 // pyxle-play: pictures as sprites on a black stage, driven by sprite scripts.
-//   pyxle-play [--script SCRIPT]... [--size WIDTHxHEIGHT] FILE...
-// The n-th --script drives the sprite of the n-th FILE; options may come before or after the
-// files. A key or closing the window ends it (status 0); a picture that cannot be read or a
-// script that cannot be compiled shows the engine's reports and ends it with status 1.
+//   pyxle-play [--script SCRIPT]... [--render PARAMS]... [--size WIDTHxHEIGHT] [FILE...]
+// Each FILE and each --render PARAMS (the frames that render parameters cut from other
+// pictures) is one sprite, in the order given; the n-th --script drives the n-th of them.
+// Options may come before or after the files. A key or closing the window ends it (status 0); a
+// picture that cannot be read or a script that cannot be compiled shows the engine's reports and
+// ends it with status 1.
 #include "platform/display.h"
 #include "tools/play/Player.h"
 
@@ -19,17 +21,21 @@ constexpr int32_t kDefaultHeight = 480;
 constexpr int32_t kMaxSide = 8192;
 
 const char kUsage[] =
-    "usage: pyxle-play [--script SCRIPT]... [--size WIDTHxHEIGHT] FILE...\n"
-    "Shows each FILE (a FLIC animation) as a sprite on a black stage, looping through its\n"
-    "frames, or driven by a sprite script: the n-th --script drives the n-th FILE.\n"
-    "A key or closing the window ends it.\n"
+    "usage: pyxle-play [--script SCRIPT]... [--render PARAMS]... [--size WIDTHxHEIGHT] [FILE...]\n"
+    "Shows each FILE (a FLIC, BMP, PCX or DCX picture) as a sprite on a black stage, looping\n"
+    "through its frames, or driven by a sprite script: the n-th --script drives the n-th\n"
+    "sprite. A key or closing the window ends it.\n"
     "\n"
-    "  -s, --script SCRIPT   a sprite script: the n-th drives the n-th FILE\n"
+    "  -s, --script SCRIPT   a sprite script: the n-th drives the n-th sprite\n"
+    "  -r, --render PARAMS   a sprite of the frames that the render parameters in PARAMS\n"
+    "                        cut from other pictures (named beside PARAMS); a --script of\n"
+    "                        the same file holds the parameters first, then the script\n"
     "      --size WxH        the stage's size (default 640x480, at least the largest FILE)\n"
     "  -h, --help            this text\n";
 
 struct Options {
     std::vector<std::string> files;
+    std::vector<bool> renders; // per file: it holds render parameters
     std::vector<std::string> scripts;
     int32_t width = kDefaultWidth;
     int32_t height = kDefaultHeight;
@@ -67,20 +73,30 @@ std::string ReadOptions(int argc, char** argv, Options* options) {
         std::string arg = argv[i];
         if (operandsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
             options->files.push_back(arg);
+            options->renders.push_back(false);
             continue;
         }
         if (arg == "--") {
             operandsOnly = true;
         } else if (arg == "-h" || arg == "--help") {
             options->help = true;
-        } else if (arg == "-s" || arg == "--script" || arg == "--size") {
+        } else if (arg == "-s" || arg == "--script" || arg == "--size" || arg == "-r" ||
+                   arg == "--render") {
             if (i + 1 >= argc) return "option '" + arg + "' needs a value";
             const char* value = argv[++i];
             if (arg == "--size") {
                 if (!ReadSize(value, options)) return "bad size '" + std::string(value) + "'";
+            } else if (arg == "-r" || arg == "--render") {
+                if (!*value) return "an empty render-parameter file name";
+                options->files.push_back(value);
+                options->renders.push_back(true);
             } else {
                 options->scripts.push_back(value);
             }
+        } else if (arg.rfind("--render=", 0) == 0) {
+            if (arg.size() == 9) return "an empty render-parameter file name";
+            options->files.push_back(arg.substr(9));
+            options->renders.push_back(true);
         } else if (arg.rfind("--script=", 0) == 0) {
             options->scripts.push_back(arg.substr(9));
         } else if (arg.rfind("--size=", 0) == 0) {
@@ -90,9 +106,9 @@ std::string ReadOptions(int argc, char** argv, Options* options) {
         }
     }
     if (options->help) return "";
-    if (options->files.empty()) return "no FILE to show";
+    if (options->files.empty()) return "no FILE or --render PARAMS to show";
     if (options->scripts.size() > options->files.size())
-        return "more scripts than files: each --script drives one FILE";
+        return "more scripts than sprites: each --script drives one FILE or --render";
     for (const std::string& s : options->scripts)
         if (s.empty()) return "an empty script name";
     return "";
@@ -114,7 +130,8 @@ int main(int argc, char** argv) {
 
     std::vector<play::SpriteSource> sources;
     for (size_t i = 0; i < options.files.size(); i++)
-        sources.push_back({options.files[i], i < options.scripts.size() ? options.scripts[i] : ""});
+        sources.push_back({options.files[i], i < options.scripts.size() ? options.scripts[i] : "",
+                           options.renders[i]});
     play::Player player;
     if (!player.Load(sources)) return 1;
     std::string title = "pyxle-play: " + options.files[0];
