@@ -145,6 +145,8 @@ bool Player::Load(const std::vector<SpriteSource>& sources) {
         image->EnableRemap(0);
         image->EnableTransparency(1);
         if (!source.script.empty() && !LoadScript(sprite.get(), source.script)) ok = false;
+        // A movie's sound track plays along as its frames are read; other pictures have none.
+        image->Play(0, 0);
         sprites_.push_back(std::move(sprite));
     }
     return ok;
