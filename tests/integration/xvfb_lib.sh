@@ -94,6 +94,7 @@ running() {
 
 # finished PID SECONDS: waits up to SECONDS for the child PID to end; its exit status in
 # `status`, and it is no longer tracked.
+# shellcheck disable=SC2034 # `status` is read by the callers
 finished() {
     _tries=0
     while running "$1"; do
@@ -101,7 +102,6 @@ finished() {
         _tries=$((_tries + 1))
         sleep 0.05
     done
-    # shellcheck disable=SC2034 # read by the callers
     status=0
     wait "$1" || status=$?
     _left=""
