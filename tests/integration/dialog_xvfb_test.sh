@@ -10,94 +10,17 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xwd xwininfo xdotool convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
-        exit 77
-    fi
-done
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools Xvfb xwd xwininfo xdotool convert compare
+begin "$out"
+suppress_library_leaks
 
-. "$here/scripts/xvfb_display.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-pid=""
-failures=0
-
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-running() {
-    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
-}
-
-# finished SECONDS: waits up to SECONDS for the program to end; its exit status in `status`.
-finished() {
-    _tries=0
-    while running "$pid"; do
-        [ "$_tries" -ge $(($1 * 20)) ] && return 1
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-    return 0
-}
-
-# window_id NAME: the id of the viewable window titled NAME, waiting up to 10 s for it.
-window_id() {
-    _tries=0
-    while [ "$_tries" -lt 200 ]; do
-        if xwininfo -name "$1" >"$work/xwininfo" 2>/dev/null &&
-            grep -q 'Map State: IsViewable' "$work/xwininfo"; then
-            awk '/Window id:/ { print $4; exit }' "$work/xwininfo"
-            return 0
-        fi
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 1
-}
-
-# geometry_of ID: "X Y WIDTH HEIGHT" of the window's inside on the screen.
-geometry_of() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        /Border width:/ { b = $NF }
-        END { print x + b, y + b, w, h }'
-}
-
-# shot NAME [GEOMETRY]: the screen (or a part, WxH+X+Y) as OUT_DIR/NAME.png.
-shot() {
-    xwd -root -silent >"$work/shot.xwd" &&
-        convert "xwd:$work/shot.xwd" ${2:+-crop $2 +repage} "png:$out/$1.png"
-}
-
-LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
-xvfb_start "$work" || exit 1
-echo "Xvfb on $DISPLAY"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
 registry="$XDG_CONFIG_HOME/pyxle/registry.reg"
 
-"$pyxle" /c >"$work/pyxle.log" 2>&1 &
-pid=$!
-if id=$(window_id "Pyxle Options"); then
+start pid "$pyxle" /c
+if id=$(window_id "Pyxle Options" 10); then
     set -- $(geometry_of "$id")
     x=$1 y=$2 w=$3 h=$4
     pass "the dialog opens (${w}x${h} at $x,$y)"
@@ -115,8 +38,7 @@ if id=$(window_id "Pyxle Options"); then
     shot dialog_1 "${w}x${h}+$x+$y"
     sleep 0.5
     shot dialog_2 "${w}x${h}+$x+$y"
-    moved=$(compare -metric AE "$out/dialog_1.png" "$out/dialog_2.png" null: 2>&1 |
-        awk '{ printf "%d\n", $1 }')
+    moved=$(pixels_differing "$out/dialog_1.png" "$out/dialog_2.png")
     [ "$moved" -gt 500 ] && pass "the live preview moves ($moved pixels in 0.5 s)" ||
         fail "only $moved pixels of the dialog changed in 0.5 s"
 
@@ -126,10 +48,10 @@ if id=$(window_id "Pyxle Options"); then
     xdotool key alt+a
     sleep 0.3
     xdotool key Return
-    if about=$(window_id "Pyxle Screen Saver"); then
+    if about=$(window_id "Pyxle Screen Saver" 10); then
         pass "Alt+A and Enter open the About box"
         sleep 0.7
-        shot about "$(geometry_of "$about" | awk '{ print $3 "x" $4 "+" $1 "+" $2 }')"
+        shot about "$(area_of "$about")"
         xdotool windowfocus "$about"
         sleep 0.2
         xdotool key Escape
@@ -145,7 +67,7 @@ if id=$(window_id "Pyxle Options"); then
     sleep 0.3
     shot dialog_spin "${w}x${h}+$x+$y"
     xdotool mousemove "$ok_x" "$ok_y" click 1
-    if finished 10; then
+    if finished "$pid" 10; then
         [ "$status" -eq 0 ] && pass "OK ends the program with status 0" ||
             fail "OK ended the program with status $status"
         grep -qi '"sprite 2 count"=dword:00000006' "$registry" &&
@@ -162,13 +84,12 @@ fi
 
 # Escape closes without storing anything.
 rm -f "$registry"
-"$pyxle" /c >>"$work/pyxle.log" 2>&1 &
-pid=$!
-if id=$(window_id "Pyxle Options"); then
+start pid "$pyxle" /c
+if id=$(window_id "Pyxle Options" 10); then
     xdotool windowfocus "$id"
     sleep 0.5
     xdotool key Escape
-    if finished 10; then
+    if finished "$pid" 10; then
         [ "$status" -eq 0 ] && pass "Escape ends the program with status 0" ||
             fail "Escape ended the program with status $status"
         grep -qi 'dword' "$registry" 2>/dev/null && fail "Escape stored settings" ||
@@ -181,12 +102,11 @@ else
 fi
 
 # SIGTERM ends it with status 0.
-"$pyxle" /c >>"$work/pyxle.log" 2>&1 &
-pid=$!
-if window_id "Pyxle Options" >/dev/null; then
+start pid "$pyxle" /c
+if window_id "Pyxle Options" 10 >/dev/null; then
     sleep 0.3
     kill -TERM "$pid"
-    if finished 5; then
+    if finished "$pid" 5; then
         [ "$status" -eq 0 ] && pass "SIGTERM ends the dialog with status 0" ||
             fail "SIGTERM ended the dialog with status $status"
     else
@@ -196,10 +116,4 @@ else
     fail "no \"Pyxle Options\" window the third time"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "Output of the program:"
-    cat "$work/pyxle.log"
-    echo "$failures check(s) failed; screenshots in $out"
-    exit 1
-fi
-echo "all checks passed; screenshots in $out"
+report "Output of the program:" "$work/children.log"

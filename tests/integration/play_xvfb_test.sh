@@ -20,94 +20,21 @@ examples=$(cd "$2" && pwd)
 out=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xwd xwininfo xdotool convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs xvfb, x11-utils," \
-            "imagemagick and xdotool)"
-        exit 77
-    fi
-done
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools Xvfb xwd xwininfo xdotool convert compare
 if [ ! -d /usr/share/fonts/X11/misc ]; then
     echo "SKIPPED: no X fonts for the message boxes (scripts/deps.sh test installs xfonts-base)"
     exit 77
 fi
 
-. "$here/scripts/xvfb_display.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-child=""
-failures=0
+begin "$out"
+suppress_library_leaks
 
-cleanup() {
-    [ -n "$child" ] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-
-pass() {
-    echo "ok: $*"
-}
-
-# start ARGS...: pyxle-play in the examples folder, its pid in `child`, stderr in $work/err.
-start() {
+# run_player ARGS...: pyxle-play in the examples folder, its pid in `child`, stderr in $work/err.
+run_player() {
     (cd "$examples" && exec "$play" "$@") >"$work/out" 2>"$work/err" &
     child=$!
-}
-
-running() {
-    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
-}
-
-# finished SECONDS: waits up to SECONDS for the child to end; its exit status in `status`.
-finished() {
-    _tries=0
-    while running "$child"; do
-        [ "$_tries" -ge $(($1 * 20)) ] && return 1
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    status=0
-    wait "$child" || status=$?
-    child=""
-    return 0
-}
-
-# window_id NAME: the id of the viewable window titled NAME, waiting up to 5 s for it.
-window_id() {
-    _tries=0
-    while [ "$_tries" -lt 100 ]; do
-        if xwininfo -name "$1" >"$work/xwininfo" 2>/dev/null &&
-            grep -q 'Map State: IsViewable' "$work/xwininfo"; then
-            awk '/Window id:/ { print $4; exit }' "$work/xwininfo"
-            return 0
-        fi
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 1
-}
-
-# area_of ID: the window's inside on the screen as WIDTHxHEIGHT+X+Y.
-area_of() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        END { print w "x" h "+" x "+" y }'
-}
-
-# shot NAME AREA: that part of the screen as OUT_DIR/NAME.png.
-shot() {
-    xwd -root -silent >"$work/shot.xwd" &&
-        convert "xwd:$work/shot.xwd" -crop "$2" +repage "png:$out/$1.png"
+    track "$child"
 }
 
 # box_of PNG: "LEFT TOP RIGHT BOTTOM" of what is not black in it, or "none".
@@ -116,14 +43,10 @@ box_of() {
         awk -F'[x+]' '$1 > 1 && $2 > 1 { print $3, $4, $3 + $1, $4 + $2; next } { print "none" }'
 }
 
-pixels_differing() {
-    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ printf "%d\n", $1 }'
-}
-
 # ends_at_a_key ID LABEL: a key in the window ends the run with status 0.
 ends_at_a_key() {
     xdotool mousemove --window "$1" 20 20 key space
-    if finished 5; then
+    if finished "$child" 5; then
         [ "$status" -eq 0 ] && pass "$2: a key ends it with status 0" ||
             fail "$2: a key ended it with status $status"
     else
@@ -137,16 +60,8 @@ quiet() {
         pass "$1: no reports"
 }
 
-# A sanitized build's leak check: what libraries keep is not ours to report (the saver's run
-# meets the same).
-LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
-
-xvfb_start "$work" || exit 1
-echo "Xvfb on $DISPLAY"
-
 # --- A picture without a script.
-start planet.flc
+run_player planet.flc
 if id=$(window_id "pyxle-play: planet.flc"); then
     area=$(area_of "$id")
     case "$area" in 640x480+*) pass "a 640x480 stage window" ;; *) fail "the window is $area" ;; esac
@@ -174,7 +89,7 @@ else
 fi
 
 # --- bounce.script: the picture moves.
-start planet.flc --script bounce.script
+run_player planet.flc --script bounce.script
 if id=$(window_id "pyxle-play: planet.flc"); then
     area=$(area_of "$id")
     sleep 0.6
@@ -201,7 +116,7 @@ else
 fi
 
 # --- left.script and right.script: they react to each other's hits.
-start planet.flc planet.flc --script left.script --script right.script
+run_player planet.flc planet.flc --script left.script --script right.script
 if id=$(window_id "pyxle-play: planet.flc"); then
     area=$(area_of "$id")
     lefts="" rights=""
@@ -237,7 +152,7 @@ for script in frames sound; do
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
         export SDL_AUDIODRIVER SDL_DISKAUDIOFILE
     fi
-    start planet.flc --script "$script.script"
+    run_player planet.flc --script "$script.script"
     unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
     if id=$(window_id "pyxle-play: planet.flc"); then
         sleep 1.2
@@ -262,7 +177,7 @@ else
 fi
 
 # --- bouncing-ball.txt: render parameters cut a sprite sheet into frames that turn.
-start --render bouncing-ball.txt
+run_player --render bouncing-ball.txt
 if id=$(window_id "pyxle-play: bouncing-ball.txt"); then
     area=$(area_of "$id")
     sleep 0.5
@@ -288,10 +203,10 @@ fi
 printf 'ADVANCEFRAME\nGOTO 9\n' >"$work/bad.script"
 for case in script picture; do
     if [ "$case" = script ]; then
-        start planet.flc --script "$work/bad.script"
+        run_player planet.flc --script "$work/bad.script"
         caption=mSprite want="mSprite: Label doesn't exist:9"
     else
-        start bounce.script
+        run_player bounce.script
         caption=mImageBitmap want="File type error:SCR"
     fi
     if box=$(window_id "$caption"); then
@@ -303,7 +218,7 @@ for case in script picture; do
     else
         fail "bad $case: no box captioned $caption"
     fi
-    if finished 5; then
+    if finished "$child" 5; then
         [ "$status" -eq 1 ] && pass "bad $case: status 1" || fail "bad $case: status $status"
         grep -q "$want" "$work/err" && pass "bad $case: stderr says '$want'" ||
             fail "bad $case: stderr says '$(cat "$work/err")'"
@@ -313,10 +228,10 @@ for case in script picture; do
 done
 
 # --- SIGTERM.
-start planet.flc
+run_player planet.flc
 if window_id "pyxle-play: planet.flc" >/dev/null; then
     kill -TERM "$child"
-    if finished 5; then
+    if finished "$child" 5; then
         [ "$status" -eq 0 ] && pass "SIGTERM ends it with status 0" ||
             fail "SIGTERM ended it with status $status"
     else
@@ -326,8 +241,4 @@ else
     fail "SIGTERM case: no window within 5 s"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; screenshots in $out"
-    exit 1
-fi
-echo "all checks passed; screenshots in $out"
+report

@@ -16,91 +16,10 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xwd xwininfo xdotool xlogo convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs xvfb, x11-apps," \
-            "x11-utils, imagemagick and xdotool)"
-        exit 77
-    fi
-done
-
-. "$here/scripts/xvfb_display.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-children=""
-failures=0
-
-cleanup() {
-    for p in $children; do kill "$p" 2>/dev/null; done
-    for p in $children; do wait "$p" 2>/dev/null; done
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-
-pass() {
-    echo "ok: $*"
-}
-
-# start VAR COMMAND...: runs COMMAND in the background (output to the work folder), its pid in VAR.
-start() {
-    _var=$1
-    shift
-    "$@" >>"$work/children.log" 2>&1 &
-    children="$children $!"
-    eval "$_var=$!"
-}
-
-# running PID: the process is there and has not ended (an unreaped child stays a zombie).
-running() {
-    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
-}
-
-# finished PID SECONDS: waits up to SECONDS for PID to end; its exit status in `status`.
-finished() {
-    _tries=0
-    while running "$1"; do
-        [ "$_tries" -ge $(($2 * 20)) ] && return 1
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    status=0
-    wait "$1" || status=$?
-    return 0
-}
-
-# window_id NAME: the id (hex) of the viewable window titled NAME, waiting up to 5 s for it.
-window_id() {
-    _tries=0
-    while [ "$_tries" -lt 100 ]; do
-        if xwininfo -name "$1" >"$work/xwininfo" 2>/dev/null &&
-            grep -q 'Map State: IsViewable' "$work/xwininfo"; then
-            awk '/Window id:/ { print $4; exit }' "$work/xwininfo"
-            return 0
-        fi
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 1
-}
-
-# geometry_of ID: "X Y WIDTH HEIGHT" of a window's inside on the screen (xwininfo places a
-# window by the outer corner of its border).
-geometry_of() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        /Border width:/ { b = $NF }
-        END { print x + b, y + b, w, h }'
-}
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools Xvfb xwd xwininfo xdotool xlogo convert compare
+begin "$out"
+suppress_library_leaks
 
 # drawing_window_of ID: the window that shows a toolkit program's drawing: its first child
 # (xlogo's logo widget covers its top-level window), else the window itself.
@@ -110,42 +29,12 @@ drawing_window_of() {
         END { if (!found) print self }'
 }
 
-# shot NAME: the whole screen as OUT_DIR/NAME.png.
-shot() {
-    xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" "png:$out/$1.png"
-}
-
-# tiles_with_colour PNG [GEOMETRY]: how many of a 4x4 grid of tiles (of GEOMETRY, default the
-# whole picture) hold a pixel that is not black.
-tiles_with_colour() {
-    _crop=${2:+-crop $2 +repage}
-    # shellcheck disable=SC2086
-    convert "$1" $_crop -crop 4x4@ +repage -format '%[fx:maxima]\n' info: |
-        awk '$1 > 0 { n++ } END { print n + 0 }'
-}
-
-# pixels_differing A B [GEOMETRY]
-pixels_differing() {
-    if [ -n "${3:-}" ]; then
-        convert "$1" -crop "$3" +repage "$work/a.png"
-        convert "$2" -crop "$3" +repage "$work/b.png"
-        set -- "$work/a.png" "$work/b.png"
-    fi
-    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ printf "%d\n", $1 }'
-}
-
 # brightest_outside PNG X Y WIDTH HEIGHT: the brightest channel value (0..1) outside a rectangle.
 brightest_outside() {
     convert "$1" -fill black -draw "rectangle $2,$3 $(($2 + $4 - 1)),$(($3 + $5 - 1))" \
         -format '%[fx:maxima]' info:
 }
 
-# A sanitized build's leak check: what libraries keep is not ours to report.
-LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
-
-xvfb_start "$work" || exit 1
-echo "Xvfb on $DISPLAY"
 # Default settings: an empty registry of its own.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
@@ -314,7 +203,7 @@ refused() {
     shift 2
     "$@" >"$work/refused.out" 2>"$work/refused.err" &
     _pid=$!
-    children="$children $_pid"
+    track "$_pid"
     if finished "$_pid" "$_seconds"; then
         if [ "$status" -eq 1 ] && grep -q '^pyxle: ' "$work/refused.err"; then
             pass "$_name: status 1, \"$(head -n 1 "$work/refused.err")\""
@@ -338,10 +227,4 @@ if grep -qi 'XDG_RUNTIME_DIR' "$work/refused.err"; then
     fail "stderr has noise that is not ours: $(cat "$work/refused.err")"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "Output of the programs:"
-    cat "$work/children.log"
-    echo "$failures check(s) failed; screenshots in $out"
-    exit 1
-fi
-echo "all checks passed; screenshots in $out"
+report "Output of the programs:" "$work/children.log"

@@ -10,12 +10,8 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in xscreensaver xscreensaver-command Xvfb xwd convert compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
-        exit 77
-    fi
-done
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools xscreensaver xscreensaver-command Xvfb xwd convert compare
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then
     if ! command -v setpriv >/dev/null 2>&1 || ! id nobody >/dev/null 2>&1; then
@@ -25,28 +21,7 @@ if [ "$(id -u)" -eq 0 ]; then
     as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups"
 fi
 
-. "$here/scripts/xvfb_display.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-daemon=""
-failures=0
-cleanup() {
-    if [ -n "$daemon" ]; then
-        kill "$daemon" 2>/dev/null
-        wait "$daemon" 2>/dev/null
-    fi
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-}
+begin "$out"
 
 # The program where the daemon's user can run it, and a home of that user's own.
 chmod 755 "$work"
@@ -65,16 +40,13 @@ splash:		False
 programs:	"Pyxle"  $work/bin/pyxle --root \\n
 END
 
-xvfb_start "$work" || exit 1
-echo "Xvfb on $DISPLAY"
 # as_user COMMAND...: COMMAND as the daemon's user, in its home.
 run_as_user() {
     # shellcheck disable=SC2086
     $as_user env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY="$DISPLAY" "$@"
 }
 
-run_as_user xscreensaver -no-splash -verbose >"$work/xscreensaver.log" 2>&1 &
-daemon=$!
+start daemon run_as_user xscreensaver -no-splash -verbose
 
 # The daemon answers once it is up.
 tries=0
@@ -82,7 +54,7 @@ until run_as_user xscreensaver-command -time >/dev/null 2>&1; do
     tries=$((tries + 1))
     if [ "$tries" -ge 100 ] || ! kill -0 "$daemon" 2>/dev/null; then
         echo "XScreenSaver did not start:"
-        cat "$work/xscreensaver.log"
+        cat "$work/children.log"
         exit 1
     fi
     sleep 0.1
@@ -101,15 +73,6 @@ saver_pid() {
     return 1
 }
 
-shot() {
-    xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" "png:$out/$1.png"
-}
-
-tiles_with_colour() {
-    convert "$1" -crop 4x4@ +repage -format '%[fx:maxima]\n' info: |
-        awk '$1 > 0 { n++ } END { print n + 0 }'
-}
-
 run_as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
 if pid=$(saver_pid); then
     pass "the daemon runs the programs line (pid $pid)"
@@ -120,8 +83,7 @@ if pid=$(saver_pid); then
     tiles=$(tiles_with_colour "$out/xscreensaver_1.png")
     [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen" ||
         fail "colour in only $tiles of 16 tiles of the screen"
-    moved=$(compare -metric AE "$out/xscreensaver_1.png" "$out/xscreensaver_2.png" null: 2>&1 |
-        awk '{ printf "%d\n", $1 }')
+    moved=$(pixels_differing "$out/xscreensaver_1.png" "$out/xscreensaver_2.png")
     [ "$moved" -gt 1000 ] && pass "the sprites move ($moved pixels changed in 0.5 s)" ||
         fail "only $moved pixels changed in 0.5 s"
     run_as_user xscreensaver-command -deactivate >/dev/null 2>&1
@@ -136,10 +98,4 @@ else
     fail "the daemon ran no pyxle within 10 s"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "XScreenSaver's log:"
-    cat "$work/xscreensaver.log"
-    echo "$failures check(s) failed; screenshots in $out"
-    exit 1
-fi
-echo "all checks passed; screenshots in $out"
+report "XScreenSaver's log:" "$work/children.log"
