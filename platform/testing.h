@@ -55,6 +55,8 @@ void TestAddOtherProgramsWindow(const char* className, const char* title);
 uint32_t TestOtherProgramsWindowRaises();
 // Whether the display shows the mouse pointer (ShowCursor's count is 0 or more).
 bool TestPointerShown();
+// Whether keyboard and mouse are held by this top-level window (grabbed on a real display).
+bool TestInputGrabbedBy(HWND hwnd);
 void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start
 void TestSetDisplayNoPalette(bool noPalette); // a display that is no palette device
 // A top-level or child window's client pixels as indexes into the system palette.

@@ -9,13 +9,14 @@ packages=""
 for group in "$@"; do
     case "$group" in
     # libx11-dev: the SDL backend speaks to the X display itself (foreign windows, the root
-    # window, other programs' savers).
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev" ;;
+    # window, other programs' savers). libpam0g-dev: the saver password is checked through PAM.
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev libpam0g-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen; ffmpeg and imagemagick: the decoders that the readers are
     # compared with; xscreensaver: the run under the real daemon; sox: measures what
-    # `pyxle-media play` sent to the sound.
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xscreensaver sox" ;;
+    # `pyxle-media play` sent to the sound; libpam-wrapper (with its pam_matrix module): the
+    # password check against a test account.
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xscreensaver sox libpam-wrapper" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;

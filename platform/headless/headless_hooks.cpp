@@ -79,6 +79,11 @@ void TestSetMessageBoxAnswer(int answer) {
     S().answer = answer;
 }
 
+bool TestInputGrabbedBy(HWND hwnd) {
+    user::Window* w = user::Find(hwnd);
+    return w && w->surface && w->surface == S().grabSurface;
+}
+
 bool TestPointerShown() {
     return headless::S().pointerShown;
 }
