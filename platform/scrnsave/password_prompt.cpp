@@ -45,8 +45,8 @@ const DLGTEMPLATEA kPromptTemplate{DLGTEMPLATE_SIGNATURE,
                                    kPromptItems};
 
 struct PromptState {
-    bool failed = false;      // a wrong password was given in this run
-    uint32_t failedAt = 0;    // GetTickCount of the last wrong password
+    bool failed = false;       // a wrong password was given in this run
+    uint32_t failedAt = 0;     // GetTickCount of the last wrong password
     bool checkWaiting = false; // Enter came during the delay
     std::string user;
 };

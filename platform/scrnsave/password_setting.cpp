@@ -16,13 +16,13 @@ bool PasswordEnabled() {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return false;
     if (type == REG_DWORD && size == 4) {
-        DWORD value = DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 |
-                      DWORD(data[3]) << 24;
+        DWORD value =
+            DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
         return value == 1;
     }
     // The string with or without its terminating zero.
-    if (type == REG_SZ) return (size == 2 && std::memcmp(data, "1", 2) == 0) ||
-                               (size == 1 && data[0] == '1');
+    if (type == REG_SZ)
+        return (size == 2 && std::memcmp(data, "1", 2) == 0) || (size == 1 && data[0] == '1');
     return false;
 }
 

@@ -58,19 +58,18 @@ bool TryGrab() {
     if (!X11Of(gWanted, &display, &window)) return false;
     // Only a window on screen can take the focus and the grab.
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) ||
-        attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return false;
     XSync(display, False);
     XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
     // The focus first, so that SDL hands the keys to this window; the grab then keeps them
     // there (owner_events False: every key and pointer event is reported to it).
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    bool held = XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync,
-                              CurrentTime) == GrabSuccess;
+    bool held = XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                GrabSuccess;
     if (held && XGrabPointer(display, window, False,
-                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                             GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) != GrabSuccess) {
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                             GrabModeAsync, 0, 0, CurrentTime) != GrabSuccess) {
         XUngrabKeyboard(display, CurrentTime);
         held = false;
     }

@@ -15,8 +15,7 @@ namespace {
 constexpr int kPassword = 10, kPlain = 11;
 
 const DLGITEMTEMPLATEA kItems[] = {
-    {"Edit", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 4, 4, 80, 12,
-     kPassword},
+    {"Edit", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 4, 4, 80, 12, kPassword},
     {"Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 4, 20, 80, 12, kPlain},
 };
 const DLGTEMPLATEA kTemplate{DLGTEMPLATE_SIGNATURE,
@@ -86,8 +85,8 @@ TEST_F(PasswordEditTest, TakesTextShowsStarsAndWipesItsBuffer) {
                        const char* buffer = window->text.data();
                        size_t capacity = window->text.capacity();
                        SetDlgItemTextA(Dialog(), kPassword, "");
-                       EXPECT_TRUE(std::all_of(buffer, buffer + capacity,
-                                               [](char c) { return c == 0; }));
+                       EXPECT_TRUE(
+                           std::all_of(buffer, buffer + capacity, [](char c) { return c == 0; }));
                        EndDialog(Dialog(), 1);
                    }}),
               1);
