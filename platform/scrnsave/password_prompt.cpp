@@ -18,6 +18,7 @@ constexpr int kMessageLine = 102;
 constexpr UINT_PTR kRetryTimer = 1;
 constexpr size_t kMaxPassword = 256;
 
+constexpr char kPromptTitle[] = "Screen Saver Password";
 constexpr char kWrongText[] = "The password was wrong. Try again.";
 constexpr char kWaitText[] = "Checking in a moment...";
 constexpr char kNoUserText[] = "This account has no name in the user database.";
@@ -37,7 +38,7 @@ const DLGTEMPLATEA kPromptTemplate{DLGTEMPLATE_SIGNATURE,
                                    WS_EX_TOPMOST,
                                    212,
                                    80,
-                                   "Screen Saver",
+                                   kPromptTitle,
                                    8,
                                    "MS Sans Serif",
                                    0,

@@ -120,7 +120,8 @@ protected:
         attempts.assign(given.begin(), given.end());
         std::string program = "pyxle", mode = "/s";
         char* argv[] = {program.data(), mode.data(), nullptr};
-        int status = RunScreenSaver(2, argv, ScreenSaverCallbacks{Proc, NoDialog, RegisterDialogClasses});
+        int status =
+            RunScreenSaver(2, argv, ScreenSaverCallbacks{Proc, NoDialog, RegisterDialogClasses});
         EXPECT_FALSE(runaway);
         EXPECT_TRUE(attempts.empty()) << "a prompt did not come";
         return status;
@@ -156,7 +157,7 @@ TEST_F(SaverPasswordTest, AWrongPasswordOrEscapeKeepsItWaitingWithTheTimerArmedA
         prompts.clear();
         std::string typed = last == VK_RETURN ? TestPassword() + "x" : TestPassword();
         EXPECT_EQ(Run({{typed, last}}), 0); // the status of SIGTERM, which still ends it
-        EXPECT_EQ(timers, 2); // the refused close armed the timer again, and it fired
+        EXPECT_EQ(timers, 2);               // the refused close armed the timer again, and it fired
         EXPECT_TRUE(endedBySignal);
         EXPECT_EQ(prompts.size(), 1u);
         EXPECT_TRUE(grabbedWhileRunning); // back with the saver after the prompt
