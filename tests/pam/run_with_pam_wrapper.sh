@@ -37,6 +37,9 @@ auth     required $matrix passdb=$work/passdb
 account  required $matrix passdb=$work/passdb
 END
 
+# pam_wrapper loads libpam without RTLD_DEEPBIND when told so, which a sanitized program needs.
+UID_WRAPPER_DISABLE_DEEPBIND=1
+export UID_WRAPPER_DISABLE_DEEPBIND
 # A sanitized program wants its runtime first; the preloaded wrapper comes before it here.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 export ASAN_OPTIONS
