@@ -35,6 +35,7 @@ struct SaverState {
     WNDPROC program = nullptr;
     bool closeAccepted = false; // timer, paint and input no longer reach the program
     bool closePending = false;  // a WM_CLOSE of the dismissal rules waits in the queue
+    bool asking = false;        // the password prompt shows
     bool havePosition = false;
     POINT lastPosition{};
 };
@@ -203,7 +204,11 @@ LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE:
         gSaver.closePending = false;
         if (!fChildPreview && PasswordEnabled()) {
+            // A close that comes while the prompt shows (a window manager's) is refused.
+            if (gSaver.asking) return 0;
+            gSaver.asking = true;
             bool right = AskPassword(hwnd);
+            gSaver.asking = false;
             if (!IsWindow(hwnd)) return 0;    // ended meanwhile, by a signal
             pyxle::platform::GrabInput(hwnd); // back from the prompt
             if (!right) return 0;             // refused: the window stays

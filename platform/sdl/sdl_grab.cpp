@@ -82,9 +82,32 @@ bool TryGrab() {
 #endif
 }
 
+// Another program may give the focus to a window of its own; the holder takes it back, so that
+// SDL goes on handing the keys to it.
+int KeepFocus(void*, SDL_Event* e) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_FOCUS_LOST || !gHeld ||
+        e->window.windowID != gWanted)
+        return 0;
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!X11Of(gWanted, &display, &window)) return 0;
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+#else
+    (void)e;
+#endif
+    return 0;
+}
+
 } // namespace
 
 void GrabInput(uint32_t surface) {
+    // Watched anew each time: the end of SDL's video forgets the watchers.
+    SDL_DelEventWatch(KeepFocus, nullptr);
+    SDL_AddEventWatch(KeepFocus, nullptr);
     if (surface == gWanted && gHeld) return;
     Release();
     gWanted = surface;

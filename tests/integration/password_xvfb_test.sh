@@ -4,7 +4,8 @@
 #   - with ScreenSaveUsePassword on, a key brings the password prompt over the saver, and the
 #     keys typed then reach it without a click;
 #   - a wrong password keeps the saver running; the next key asks again, and the right password
-#     ends it with status 0 (after the wait that follows a failure);
+#     ends it with status 0 (after the wait that follows a failure), also when another
+#     program's window was given the focus meanwhile: the saver holds the keyboard;
 #   - SIGTERM ends it with status 0 while the prompt shows.
 # Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb, the X tools or pam_wrapper
 # are missing.
@@ -14,7 +15,7 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xwd xwininfo xdotool convert; do
+for tool in Xvfb xwd xwininfo xdotool xlogo convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
         exit 77
@@ -118,6 +119,12 @@ start_saver() {
 
 prompt="Screen Saver Password"
 
+# Another program's window, beneath the saver.
+xlogo -geometry 200x200+100+100 >>"$work/saver.log" 2>&1 &
+children="$children $!"
+viewable xlogo || fail "xlogo did not show"
+other=$(xwininfo -name xlogo | awk '/Window id:/ { print $4; exit }')
+
 # A wrong password, then the right one.
 start_saver
 if viewable "Screen Saver"; then
@@ -138,6 +145,8 @@ if viewable "Screen Saver"; then
         xdotool key space
         if viewable "$prompt"; then
             pass "the next key asks again"
+            # Another program's window given the focus gets nothing: the saver holds the keys.
+            xdotool windowfocus "$other" 2>/dev/null
             xdotool type --delay 30 "$password"
             xdotool key Return
             if finished "$saver" 8; then
