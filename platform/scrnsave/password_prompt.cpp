@@ -60,11 +60,29 @@ uint32_t DelayLeft() {
     return since < kRetryDelayMs ? kRetryDelayMs - since : 0;
 }
 
+// The edit's characters are Latin-1; the account's password is kept as UTF-8.
+void Latin1ToUtf8(const char* in, char* out, size_t outSize) {
+    size_t n = 0;
+    for (; *in && n + 3 <= outSize; in++) {
+        auto c = static_cast<unsigned char>(*in);
+        if (c < 0x80) {
+            out[n++] = char(c);
+        } else {
+            out[n++] = char(0xC0 | (c >> 6));
+            out[n++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    out[n] = 0;
+}
+
 // Takes the text out of the edit, wipes it there, and checks it.
 void Check(HWND dialog) {
-    char password[kMaxPassword];
-    GetDlgItemTextA(dialog, kPasswordEdit, password, int(sizeof password));
+    char typed[kMaxPassword];
+    char password[2 * kMaxPassword];
+    GetDlgItemTextA(dialog, kPasswordEdit, typed, int(sizeof typed));
     SetDlgItemTextA(dialog, kPasswordEdit, "");
+    Latin1ToUtf8(typed, password, sizeof password);
+    explicit_bzero(typed, sizeof typed);
     bool right = CheckAccountPassword(gPrompt.user.c_str(), password);
     explicit_bzero(password, sizeof password);
     if (!right) {
