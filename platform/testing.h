@@ -24,6 +24,8 @@ void TestSetClockStepPerPeek(uint32_t ms); // every PeekMessageA moves the manua
 void TestInjectKey(HWND hwnd, uint32_t virtualKey);     // key down, then key up
 void TestInjectKeyDown(HWND hwnd, uint32_t virtualKey); // held until released
 void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey);
+// A character typed without a key of its own (as a display's input method delivers it).
+void TestInjectChar(HWND hwnd, uint8_t latin1);
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
 void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
 void TestInjectQuit();                                             // as SIGTERM would

@@ -97,7 +97,7 @@ case $? in
     exit 77 ;;
 *) echo "FAILED: the pam_wrapper set-up"; exit 1 ;;
 esac
-password=opensesame # the one run_with_pam_wrapper.sh gives the test account
+password=opensésame # the one run_with_pam_wrapper.sh gives the test account
 
 xvfb_start "$work" || exit 1
 echo "Xvfb on $DISPLAY"

@@ -23,7 +23,8 @@ matrix=$(find_lib pam_wrapper/pam_matrix.so) || { echo "pam_matrix is not instal
 
 rm -rf "$work"
 mkdir -p "$work/services"
-password=opensesame
+# Not ASCII only: the typed Latin-1 characters reach PAM as UTF-8, as the account keeps them.
+password=opensésame
 user=$(id -un)
 printf '%s:%s:pyxle\n' "$user" "$password" >"$work/passdb"
 : >"$work/nobody"

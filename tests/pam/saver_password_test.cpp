@@ -65,8 +65,18 @@ protected:
         RegCloseKey(key);
     }
 
+    // Letters as keys; a character beyond ASCII (UTF-8 here, of Latin-1) as the display
+    // delivers its text.
     static void Type(HWND to, const std::string& keys) {
-        for (char c : keys) TestInjectKey(to, UINT(std::toupper(static_cast<unsigned char>(c))));
+        for (size_t i = 0; i < keys.size(); i++) {
+            auto c = static_cast<unsigned char>(keys[i]);
+            if (c < 0x80) {
+                TestInjectKey(to, UINT(std::toupper(c)));
+            } else if (i + 1 < keys.size()) {
+                TestInjectChar(to, uint8_t(((c & 0x1F) << 6) |
+                                           (static_cast<unsigned char>(keys[++i]) & 0x3F)));
+            }
+        }
     }
 
     // ScreenSaverProc, with input given as a person would: a key to wake the saver at each
