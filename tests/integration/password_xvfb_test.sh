@@ -145,6 +145,8 @@ if viewable "Screen Saver"; then
         xdotool key space
         if viewable "$prompt"; then
             pass "the next key asks again"
+            sleep 0.2
+            shot prompt_after_failure
             # Another program's window given the focus gets nothing: the saver holds the keys.
             xdotool windowfocus "$other" 2>/dev/null
             xdotool type --delay 30 "$password"
