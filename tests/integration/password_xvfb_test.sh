@@ -132,6 +132,8 @@ if viewable "Screen Saver"; then
     xdotool key space
     if viewable "$prompt"; then
         pass "a key brings the password prompt"
+        # A moment, as a person takes one: the prompt takes the keyboard just after it maps.
+        sleep 0.3
         # Typed with no click and no focus given: the prompt takes the keyboard itself.
         xdotool type --delay 30 "wrong$password"
         sleep 0.3
@@ -145,7 +147,7 @@ if viewable "Screen Saver"; then
         xdotool key space
         if viewable "$prompt"; then
             pass "the next key asks again"
-            sleep 0.2
+            sleep 0.3
             shot prompt_after_failure
             # Another program's window given the focus gets nothing: the saver holds the keys.
             xdotool windowfocus "$other" 2>/dev/null
