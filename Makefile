@@ -28,8 +28,12 @@ test: build
 PREFIX ?= /usr/local
 XSCREENSAVER_CONFIG_DIR ?= $(shell d=/usr/share/xscreensaver/config; \
 	if [ -d $$d ] && [ -w $$d ]; then echo $$d; else echo $(PREFIX)/share/xscreensaver/config; fi)
+# The PAM rules of the saver's password go to /etc/pam.d where it can be written, else under
+# PREFIX (to be copied to /etc/pam.d by root; PAM reads no other folder).
+PAM_DIR ?= $(shell if [ -w /etc/pam.d ]; then echo /etc/pam.d; else echo $(PREFIX)/etc/pam.d; fi)
 install: build
-	@cmake -S . -B build -DPYXLE_XSCREENSAVER_CONFIG_DIR=$(XSCREENSAVER_CONFIG_DIR) >/dev/null
+	@cmake -S . -B build -DPYXLE_XSCREENSAVER_CONFIG_DIR=$(XSCREENSAVER_CONFIG_DIR) \
+		-DPYXLE_PAM_DIR=$(PAM_DIR) >/dev/null
 	@cmake --install build --prefix $(PREFIX)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.

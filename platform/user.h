@@ -479,6 +479,9 @@ struct DLGTEMPLATEA {
 // or the dialog cannot be made.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
                         LPARAM initParam);
+// The same with a template in memory (of the program or of a library), checked as a resource's.
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEA* dialogTemplate, HWND owner,
+                                DLGPROC proc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
@@ -506,6 +509,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L
 #define ES_RIGHT 0x0002L
+#define ES_PASSWORD 0x0020L // shows '*' for each character; the text is wiped when it goes
 #define ES_AUTOHSCROLL 0x0080L
 #define ES_NUMBER 0x2000L
 #define EN_SETFOCUS 0x0100

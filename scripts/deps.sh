@@ -10,13 +10,14 @@ for group in "$@"; do
     case "$group" in
     # libx11-dev: the SDL backend speaks to the X display itself (foreign windows, the root
     # window, other programs' savers); libavcodec-dev: the video compression manager's Cinepak
-    # and Microsoft Video 1 decoder.
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev" ;;
+    # and Microsoft Video 1 decoder; libpam0g-dev: the saver password is checked through PAM.
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev libpam0g-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen; xfonts-base: the fonts of SDL's message boxes there; ffmpeg and
     # imagemagick: the decoders that the readers are compared with; xscreensaver: the run under
-    # the real daemon; sox: measures what `pyxle-media play` sent to the sound.
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox" ;;
+    # the real daemon; sox: measures what `pyxle-media play` sent to the sound; libpam-wrapper
+    # (with its pam_matrix module): the password check against a test account.
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox libpam-wrapper" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;

@@ -72,6 +72,9 @@ struct Backend {
     // Brings forward a top-level window of another program on the same display whose class
     // and title are these; false when there is none.
     bool (*RaiseOtherProgramsWindow)(const char* className, const char* title);
+    // Keyboard and mouse go to this surface alone, wherever the pointer is and whichever
+    // window of the display has the focus, until another surface takes them; 0 lets them go.
+    void (*GrabInput)(uint32_t surface);
 };
 
 extern const Backend kHeadlessBackend;

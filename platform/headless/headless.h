@@ -47,6 +47,7 @@ struct State {
     // Top-level windows of other programs: class and title; how often one was brought forward.
     std::vector<std::pair<std::string, std::string>> otherWindows;
     uint32_t otherWindowRaises = 0;
+    uint32_t grabSurface = 0; // the surface that holds keyboard and mouse; 0 for none
 };
 
 State& S();

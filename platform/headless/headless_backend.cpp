@@ -95,6 +95,10 @@ bool RaiseOtherProgramsWindow(const char* className, const char* title) {
     return false;
 }
 
+void GrabInput(uint32_t surface) {
+    S().grabSurface = surface;
+}
+
 } // namespace
 } // namespace headless
 
@@ -114,6 +118,7 @@ const Backend kHeadlessBackend = {
     headless::ShowPointer,
     headless::NativeRootWindow,
     headless::RaiseOtherProgramsWindow,
+    headless::GrabInput,
 };
 
 } // namespace pyxle::platform

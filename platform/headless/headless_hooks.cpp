@@ -51,6 +51,12 @@ void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey) {
     S().events.push_back(e);
 }
 
+void TestInjectChar(HWND hwnd, uint8_t latin1) {
+    BackendEvent e = EventFor(hwnd, BackendEvent::Char);
+    e.key = latin1;
+    S().events.push_back(e);
+}
+
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y) {
     S().events.push_back(EventFor(hwnd, BackendEvent::MouseMove, x, y));
 }
@@ -77,6 +83,11 @@ void TestClearMessageBoxes() {
 }
 void TestSetMessageBoxAnswer(int answer) {
     S().answer = answer;
+}
+
+bool TestInputGrabbedBy(HWND hwnd) {
+    user::Window* w = user::Find(hwnd);
+    return w && w->surface && w->surface == S().grabSurface;
 }
 
 bool TestPointerShown() {

@@ -5,7 +5,9 @@
 #include "platform/scrnsave.h"
 #include "platform/scrnsave/command_line.h"
 #include "platform/scrnsave/messages.h"
+#include "platform/scrnsave/password.h"
 
+#include <cstdio>
 #include <string>
 
 using namespace pyxle::platform::scrnsave;
@@ -19,9 +21,14 @@ bool NeedsDisplay(Mode mode) {
 } // namespace
 
 int ScreenSaverMain(int argc, char** argv) {
-    if (NeedsDisplay(ParseCommandLine(argc, argv).mode)) {
-        std::string why;
-        if (!pyxle::platform::UseDisplayBackend(&why)) return RefuseNoDisplay(why);
+    Mode mode = ParseCommandLine(argc, argv).mode;
+    std::string why;
+    if (NeedsDisplay(mode) && !pyxle::platform::UseDisplayBackend(&why))
+        return RefuseNoDisplay(why);
+    // Told in a box where there is a display, else on standard output.
+    if (mode == Mode::ChangePassword && !pyxle::platform::UseDisplayBackend(&why)) {
+        std::printf("%s\n", kChangePasswordText);
+        return 0;
     }
     return RunScreenSaver(
         argc, argv,

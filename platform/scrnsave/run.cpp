@@ -3,6 +3,7 @@
 #include "platform/scrnsave.h"
 #include "platform/scrnsave/command_line.h"
 #include "platform/scrnsave/messages.h"
+#include "platform/scrnsave/password.h"
 #include "platform/scrnsave/saver_window.h"
 #include "platform/user/native_window.h"
 
@@ -92,7 +93,9 @@ int RunScreenSaver(int argc, char** argv, const ScreenSaverCallbacks& callbacks)
     case Mode::ConfigureNoOwner:
         return Configure(nullptr, callbacks);
     case Mode::ChangePassword:
-        return 0; // there is no saver password to change yet
+        // The password is the account's own: there is nothing of the saver's to change.
+        MessageBoxA(nullptr, kChangePasswordText, kSaverTitle, MB_OK | MB_ICONINFORMATION);
+        return 0;
     case Mode::FullScreen:
         if (HWND running = FindWindowA(WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle)) {
             SetForegroundWindow(running);

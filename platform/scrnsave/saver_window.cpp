@@ -1,9 +1,11 @@
 // The saver window's class and creation, the library's handling around the program's procedure,
-// DefScreenSaverProc with its dismissal rules, and the answer to a request to end the process.
+// DefScreenSaverProc with its dismissal rules and the password check on close, and the answer
+// to a request to end the process.
 #include "platform/scrnsave/saver_window.h"
 
 #include "platform/gdi.h"
 #include "platform/scrnsave.h"
+#include "platform/scrnsave/password.h"
 #include "platform/user/native_window.h"
 #include "platform/user/quit_handler.h"
 
@@ -33,6 +35,7 @@ struct SaverState {
     WNDPROC program = nullptr;
     bool closeAccepted = false; // timer, paint and input no longer reach the program
     bool closePending = false;  // a WM_CLOSE of the dismissal rules waits in the queue
+    bool asking = false;        // the password prompt shows
     bool havePosition = false;
     POINT lastPosition{};
 };
@@ -94,7 +97,15 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_CREATE:
         hMainWindow = hwnd;
-        if (!preview) ShowCursor(FALSE);
+        if (!preview) {
+            ShowCursor(FALSE);
+            GrabInput(hwnd); // no other window can be reached while the saver runs
+        }
+        break;
+    case WM_CLOSE:
+        // Whatever the program does with it, the close asked for has come: the next input
+        // asks again, and every close that is accepted passes the password check.
+        gSaver.closePending = false;
         break;
     case WM_SETTEXT:
         return FALSE;
@@ -120,7 +131,10 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                                     : DefScreenSaverProc(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY && hMainWindow == hwnd) {
         hMainWindow = nullptr;
-        if (!preview) ShowCursor(TRUE);
+        if (!preview) {
+            ShowCursor(TRUE);
+            GrabInput(nullptr);
+        }
     }
     return result;
 }
@@ -145,6 +159,7 @@ void ApplyDismissalRules(HWND hwnd, UINT message, LPARAM lParam) {
 bool RegisterSaverClass(WNDPROC programProc) {
     gSaver = SaverState{};
     gSaver.program = programProc;
+    ResetPasswordPrompt();
     SetQuitHandler(OnEndRequested);
     WNDCLASSA wc{};
     wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
@@ -188,8 +203,16 @@ LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_CLOSE:
         gSaver.closePending = false;
-        // The saver password is checked here once there is one; until then every close is
-        // accepted.
+        if (!fChildPreview && PasswordEnabled()) {
+            // A close that comes while the prompt shows (a window manager's) is refused.
+            if (gSaver.asking) return 0;
+            gSaver.asking = true;
+            bool right = AskPassword(hwnd);
+            gSaver.asking = false;
+            if (!IsWindow(hwnd)) return 0;    // ended meanwhile, by a signal
+            pyxle::platform::GrabInput(hwnd); // back from the prompt
+            if (!right) return 0;             // refused: the window stays
+        }
         gSaver.closeAccepted = true;
         DestroyWindow(hwnd);
         return 0;

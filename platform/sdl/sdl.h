@@ -88,6 +88,12 @@ void NameNativeWindow(SDL_Window* window, const char* className);
 uintptr_t NativeRootWindow();
 bool RaiseOtherProgramsWindow(const char* className, const char* title);
 
+// Keyboard and mouse held by one surface (sdl_grab.cpp); 0 lets them go. A grab the display
+// refused is made again when that surface shows; a surface that goes loses it.
+void GrabInput(uint32_t surface);
+void GrabWhenShown(uint32_t surface);
+void ForgetGrab(uint32_t surface);
+
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 
 // The platform's narrow strings are Latin-1; SDL speaks UTF-8 (sdl_text.cpp).

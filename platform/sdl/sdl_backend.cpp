@@ -129,6 +129,7 @@ void DestroySurface(uint32_t surface) {
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end()) return;
     S().lastPump = 0;
+    ForgetGrab(surface);
     SDL_DestroyWindow(it->second.window);
     if (it->second.adopted) ForgetAdopted(it->second.adopted);
     S().surfaces.erase(it);
@@ -173,6 +174,7 @@ const Backend kSdlBackend = {
     sdl::ShowPointer,
     sdl::NativeRootWindow,
     sdl::RaiseOtherProgramsWindow,
+    sdl::GrabInput,
 };
 
 namespace {

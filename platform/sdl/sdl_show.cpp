@@ -153,6 +153,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
         // A new window of our own takes the keyboard, also where no window manager gives it.
         if (!s.adopted) SDL_SetWindowInputFocus(s.window);
         s.shown = true;
+        GrabWhenShown(surface);
     }
     // Asked for every time: SDL makes it anew after the window changed size.
     SDL_Surface* target = SDL_GetWindowSurface(s.window);

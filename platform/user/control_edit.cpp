@@ -1,18 +1,22 @@
 // Single-line edit controls: typing and backspace at the caret, a selection made by the mouse
 // or by Tab (which selects the whole text), digits only with ES_NUMBER, right-aligned with
 // ES_RIGHT, scrolling sideways with ES_AUTOHSCROLL (else text stops where the control ends).
-// Tells its parent EN_SETFOCUS, EN_CHANGE and EN_KILLFOCUS.
+// With ES_PASSWORD it shows '*' for each character and keeps its text in one buffer that it
+// wipes whenever the text changes or goes. Tells its parent EN_SETFOCUS, EN_CHANGE and
+// EN_KILLFOCUS.
 #include "platform/user/dialog_font.h"
 #include "platform/user/dialog_private.h"
 #include "platform/user/paint.h"
 
 #include <algorithm>
+#include <string.h>
 
 namespace pyxle::platform::user::dialog {
 namespace {
 
 constexpr size_t kMaxText = 255;
 constexpr int32_t kMargin = 1;
+constexpr char kMask = '*';
 
 struct EditData {
     size_t caret = 0;
@@ -25,10 +29,37 @@ int32_t Width(const std::string& s, size_t n) {
     return font::TextWidth(s.data(), std::min(n, s.size()));
 }
 
+bool IsPassword(const Window& w) {
+    return (w.style & ES_PASSWORD) != 0;
+}
+
+// What the control shows of its text.
+std::string Shown(const Window& w) {
+    return IsPassword(w) ? std::string(w.text.size(), kMask) : w.text;
+}
+
+// Zeroes the whole buffer, beyond the text too (what an earlier, longer text left there).
+void Wipe(std::string& text) {
+    explicit_bzero(text.data(), text.capacity());
+    text.clear();
+}
+
+// A password's buffer made as large as its text may become, so that editing never moves the
+// text and leaves a copy behind.
+void ReserveInPlace(std::string& text) {
+    if (text.capacity() >= kMaxText) return;
+    std::string bigger;
+    bigger.reserve(kMaxText);
+    bigger.assign(text);
+    Wipe(text);
+    text.swap(bigger);
+}
+
 // Where text x 0 lies in the control, keeping the caret in view.
 int32_t TextOrigin(const Window& w, EditData& d) {
     int32_t room = (w.rect.right - w.rect.left) - 2 * kMargin;
-    int32_t whole = Width(w.text, w.text.size());
+    const std::string shown = Shown(w);
+    int32_t whole = Width(shown, shown.size());
     if (whole <= room) {
         d.scroll = 0;
         DWORD align = w.style & (ES_CENTER | ES_RIGHT);
@@ -36,7 +67,7 @@ int32_t TextOrigin(const Window& w, EditData& d) {
         if (align == ES_CENTER) return kMargin + (room - whole) / 2;
         return kMargin;
     }
-    int32_t caretX = Width(w.text, d.caret);
+    int32_t caretX = Width(shown, d.caret);
     if (caretX - d.scroll > room) d.scroll = caretX - room;
     if (caretX < d.scroll) d.scroll = caretX;
     d.scroll = std::clamp(d.scroll, 0, std::max(0, whole - room));
@@ -45,10 +76,11 @@ int32_t TextOrigin(const Window& w, EditData& d) {
 
 size_t IndexAt(const Window& w, EditData& d, int32_t x) {
     int32_t origin = TextOrigin(w, d);
+    const std::string shown = Shown(w);
     size_t best = 0;
     int32_t bestDistance = INT32_MAX;
-    for (size_t i = 0; i <= w.text.size(); i++) {
-        int32_t distance = std::abs(origin + Width(w.text, i) - x);
+    for (size_t i = 0; i <= shown.size(); i++) {
+        int32_t distance = std::abs(origin + Width(shown, i) - x);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
@@ -68,7 +100,7 @@ void PaintEdit(HWND hwnd) {
     int32_t origin = TextOrigin(*w, *d);
     int32_t line = font::DialogMetrics().height;
     int32_t y = (height - line) / 2;
-    const std::string& t = w->text;
+    const std::string t = Shown(*w);
     c.Text(origin, y, t.data(), t.size(), disabled ? paint::kShadow : paint::kBlack);
     bool focused = S().focus == hwnd;
     size_t from = std::min(d->caret, d->anchor), to = std::max(d->caret, d->anchor);
@@ -88,18 +120,22 @@ void Changed(HWND hwnd) {
     Notify(hwnd, EN_CHANGE);
 }
 
-// Replaces the selection with `s` where the rules allow it.
-void Insert(HWND hwnd, const std::string& s) {
+// Replaces the selection with the `n` characters at `s` where the rules allow it.
+void Insert(HWND hwnd, const char* s, size_t n) {
     Window* w = Find(hwnd);
     EditData* d = DataOf<EditData>(hwnd);
     size_t from = std::min(d->caret, d->anchor), to = std::max(d->caret, d->anchor);
-    std::string next = w->text.substr(0, from) + s + w->text.substr(to);
-    if (next.size() > kMaxText) return;
-    if (!(w->style & ES_AUTOHSCROLL) &&
-        Width(next, next.size()) > (w->rect.right - w->rect.left) - 2 * kMargin && !s.empty())
-        return;
-    w->text = next;
-    d->caret = d->anchor = from + s.size();
+    size_t size = w->text.size() - (to - from) + n;
+    if (size > kMaxText) return;
+    if (!(w->style & ES_AUTOHSCROLL) && n > 0) {
+        std::string next = IsPassword(*w)
+                               ? std::string(size, kMask)
+                               : w->text.substr(0, from) + std::string(s, n) + w->text.substr(to);
+        if (Width(next, next.size()) > (w->rect.right - w->rect.left) - 2 * kMargin) return;
+    }
+    if (IsPassword(*w)) ReserveInPlace(w->text);
+    w->text.replace(from, to - from, s, n);
+    d->caret = d->anchor = from + n;
     Changed(hwnd);
 }
 
@@ -108,12 +144,12 @@ void OnChar(HWND hwnd, char ch) {
     EditData* d = DataOf<EditData>(hwnd);
     if (ch == '\b') {
         if (d->caret == d->anchor && d->caret > 0) d->anchor = d->caret - 1;
-        if (d->caret != d->anchor) Insert(hwnd, "");
+        if (d->caret != d->anchor) Insert(hwnd, "", 0);
         return;
     }
     if (static_cast<unsigned char>(ch) < 32) return;
     if ((w->style & ES_NUMBER) && (ch < '0' || ch > '9')) return;
-    Insert(hwnd, std::string(1, ch));
+    Insert(hwnd, &ch, 1);
 }
 
 void OnKey(HWND hwnd, UINT vk) {
@@ -136,7 +172,7 @@ void OnKey(HWND hwnd, UINT vk) {
         break;
     case VK_DELETE:
         if (d->caret == d->anchor && d->caret < w->text.size()) d->anchor = d->caret + 1;
-        if (d->caret != d->anchor) Insert(hwnd, "");
+        if (d->caret != d->anchor) Insert(hwnd, "", 0);
         return;
     default:
         return;
@@ -154,6 +190,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         PaintEdit(hwnd);
         return 0;
     case WM_SETTEXT: {
+        if (Window* w = Find(hwnd); w && IsPassword(*w)) Wipe(w->text);
         LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
         if (Window* w = Find(hwnd); w && w->text.size() > kMaxText) w->text.resize(kMaxText);
         EditData* d = DataOf<EditData>(hwnd);
@@ -180,6 +217,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
         return LRESULT(MAKELONG(from, to));
     }
+    case WM_DESTROY:
+        if (Window* w = Find(hwnd); w && IsPassword(*w)) Wipe(w->text);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         Repaint(hwnd);
         Notify(hwnd, EN_SETFOCUS);

@@ -308,7 +308,16 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
                         LPARAM initParam) {
     if (!instance) instance = GetModuleHandleA(nullptr);
     const DLGTEMPLATEA* t = LoadTemplate(instance, templateName);
-    if (!t || !RegisterBuiltInClasses()) return -1;
+    if (!t) return -1;
+    return DialogBoxIndirectParamA(instance, t, owner, proc, initParam);
+}
+
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEA* t, HWND owner, DLGPROC proc,
+                                LPARAM initParam) {
+    if (!instance) instance = GetModuleHandleA(nullptr);
+    if (!t || t->signature != DLGTEMPLATE_SIGNATURE || (t->itemCount && !t->items) ||
+        !RegisterBuiltInClasses())
+        return -1;
     if (owner == GetDesktopWindow() || !Find(owner)) owner = nullptr;
     if (owner) owner = TopLevelOf(owner);
     HWND dialog = CreateFromTemplate(instance, *t, owner, proc);

@@ -15,10 +15,13 @@ HWND WindowOfSurface(uint32_t surface) {
     return nullptr;
 }
 
-// Keys go to the focus window within the surface's window, else to that window itself.
+// Keys go to the focus window within the surface's window, else to that window itself. Keys
+// that the display still gives to a window disabled under a modal dialog (the dialog has just
+// shown and the display has not yet moved its focus) go to the focus in the dialog.
 HWND KeyTarget(HWND top) {
     HWND focus = S().focus;
     if (focus && (!top || IsSelfOrDescendant(top, focus))) return focus;
+    if (focus && top && !IsWindowEnabled(top) && IsWindowEnabled(TopLevelOf(focus))) return focus;
     return top ? top : S().active;
 }
 

@@ -7,6 +7,11 @@ uintptr_t pyxle::platform::NativeRootWindow() {
     return user::B().NativeRootWindow();
 }
 
+void pyxle::platform::GrabInput(HWND hwnd) {
+    user::Window* w = hwnd ? user::Find(user::TopLevelOf(hwnd)) : nullptr;
+    user::B().GrabInput(w ? w->surface : 0);
+}
+
 bool pyxle::platform::RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName) {
     if (IS_INTRESOURCE(className) || IS_INTRESOURCE(windowName)) return false;
     return user::B().RaiseOtherProgramsWindow(className, windowName);

@@ -21,4 +21,9 @@ uintptr_t NativeRootWindow();
 // title (FindWindowA sees only this program's windows); if so, it is brought forward.
 bool RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName);
 
+// Keyboard and mouse go to this top-level window alone (grabbed on a real display), so that no
+// other program's window can be reached; null lets them go. Where the display refuses, the
+// backend tries again as the window shows.
+void GrabInput(HWND hwnd);
+
 } // namespace pyxle::platform

@@ -271,10 +271,12 @@ TEST_F(ScrnsaveTest, ConfigurationRefusedByTheProgramEndsWithMinusOne) {
     EXPECT_TRUE(TestMessageBoxes().empty());
 }
 
-TEST_F(ScrnsaveTest, PasswordChangeInvolvesNothing) {
+TEST_F(ScrnsaveTest, PasswordChangeSaysThePasswordIsTheAccountsOwn) {
     EXPECT_EQ(Run({"/a", "1234"}), 0);
     EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(TestMessageBoxes().empty());
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestMessageBoxes()[0].caption, "Screen Saver");
+    EXPECT_NE(TestMessageBoxes()[0].text.find("account"), std::string::npos);
 }
 
 TEST_F(ScrnsaveTest, FullScreenWindowCoversTheScreenAndEndsOnAKey) {

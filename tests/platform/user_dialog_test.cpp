@@ -135,7 +135,8 @@ TEST_F(DialogManagerTest, OwnerIsDisabledWhileItRunsAndTheKeysEndIt) {
                       disabledInside = !IsWindowEnabled(owner);
                       EXPECT_EQ(GetActiveWindow(), Dialog());
                       EXPECT_EQ(GetParent(Dialog()), owner);
-                      TestInjectKey(Dialog(), VK_ESCAPE);
+                      // Keys the display still gives to the owner reach the dialog.
+                      TestInjectKey(owner, VK_ESCAPE);
                   }},
                   owner),
               IDCANCEL);

@@ -1,0 +1,158 @@
+// The password prompt: a small modal box over the saver window with the user's name, a masked
+// edit and a message line. It holds keyboard and mouse while it shows, so typing reaches it
+// without a click. After a wrong password, the next one is taken only once kRetryDelayMs has
+// passed since; Enter before then checks it at that moment. The text is copied out of the
+// edit only for the check and wiped at once, in the edit and in the copy.
+#include "platform/kernel.h"
+#include "platform/scrnsave/password.h"
+#include "platform/user/native_window.h"
+
+#include <string.h>
+
+namespace pyxle::platform::scrnsave {
+namespace {
+
+constexpr int kUserLine = 100;
+constexpr int kPasswordEdit = 101;
+constexpr int kMessageLine = 102;
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr size_t kMaxPassword = 256;
+
+constexpr char kPromptTitle[] = "Screen Saver Password";
+constexpr char kWrongText[] = "The password was wrong. Try again.";
+constexpr char kWaitText[] = "Checking in a moment...";
+constexpr char kNoUserText[] = "This account has no name in the user database.";
+
+const DLGITEMTEMPLATEA kPromptItems[] = {
+    {"Static", "", SS_LEFT, 0, 8, 8, 196, 9, kUserLine},
+    {"Static", "Password:", SS_LEFT, 0, 8, 24, 40, 9, 0xFFFF},
+    {"Edit", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 22, 154, 13,
+     kPasswordEdit},
+    {"Static", "", SS_LEFT, 0, 8, 42, 196, 9, kMessageLine},
+    {"Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 84, 58, 56, 15, IDOK},
+    {"Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 148, 58, 56, 15, IDCANCEL},
+};
+
+const DLGTEMPLATEA kPromptTemplate{DLGTEMPLATE_SIGNATURE,
+                                   DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION,
+                                   WS_EX_TOPMOST,
+                                   212,
+                                   80,
+                                   kPromptTitle,
+                                   8,
+                                   "MS Sans Serif",
+                                   0,
+                                   WORD(sizeof kPromptItems / sizeof kPromptItems[0]),
+                                   kPromptItems};
+
+struct PromptState {
+    bool failed = false;       // a wrong password was given in this run
+    uint32_t failedAt = 0;     // GetTickCount of the last wrong password
+    bool checkWaiting = false; // Enter came during the delay
+    std::string user;
+};
+
+PromptState gPrompt;
+
+uint32_t DelayLeft() {
+    if (!gPrompt.failed) return 0;
+    uint32_t since = GetTickCount() - gPrompt.failedAt;
+    return since < kRetryDelayMs ? kRetryDelayMs - since : 0;
+}
+
+// The edit's characters are Latin-1; the account's password is kept as UTF-8.
+void Latin1ToUtf8(const char* in, char* out, size_t outSize) {
+    size_t n = 0;
+    for (; *in && n + 3 <= outSize; in++) {
+        auto c = static_cast<unsigned char>(*in);
+        if (c < 0x80) {
+            out[n++] = char(c);
+        } else {
+            out[n++] = char(0xC0 | (c >> 6));
+            out[n++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    out[n] = 0;
+}
+
+// Takes the text out of the edit, wipes it there, and checks it.
+void Check(HWND dialog) {
+    char typed[kMaxPassword];
+    char password[2 * kMaxPassword];
+    GetDlgItemTextA(dialog, kPasswordEdit, typed, int(sizeof typed));
+    SetDlgItemTextA(dialog, kPasswordEdit, "");
+    Latin1ToUtf8(typed, password, sizeof password);
+    explicit_bzero(typed, sizeof typed);
+    bool right = CheckAccountPassword(gPrompt.user.c_str(), password);
+    explicit_bzero(password, sizeof password);
+    if (!right) {
+        gPrompt.failed = true;
+        gPrompt.failedAt = GetTickCount();
+    }
+    EndDialog(dialog, right ? 1 : 0);
+}
+
+void OnEnter(HWND dialog) {
+    if (gPrompt.checkWaiting) return;
+    if (uint32_t left = DelayLeft()) {
+        gPrompt.checkWaiting = true;
+        SetDlgItemTextA(dialog, kMessageLine, kWaitText);
+        SetTimer(dialog, kRetryTimer, left, nullptr);
+        return;
+    }
+    Check(dialog);
+}
+
+BOOL CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        gPrompt.checkWaiting = false;
+        gPrompt.user = CurrentUserName();
+        std::string line = gPrompt.user.empty()
+                               ? std::string(kNoUserText)
+                               : "Type the password of " + gPrompt.user + " to go back.";
+        SetDlgItemTextA(dialog, kUserLine, line.c_str());
+        if (gPrompt.failed) SetDlgItemTextA(dialog, kMessageLine, kWrongText);
+        SetFocus(GetDlgItem(dialog, kPasswordEdit));
+        GrabInput(dialog);
+        return FALSE;
+    }
+    case WM_TIMER:
+        if (wParam != kRetryTimer) return FALSE;
+        KillTimer(dialog, kRetryTimer);
+        if (gPrompt.checkWaiting) Check(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            OnEnter(dialog);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            SetDlgItemTextA(dialog, kPasswordEdit, "");
+            KillTimer(dialog, kRetryTimer);
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+const char kChangePasswordText[] =
+    "The saver asks for the password of your account, when that is turned on: change it as you "
+    "change your account's password (with passwd).";
+
+bool AskPassword(HWND saver) {
+    INT_PTR result =
+        DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &kPromptTemplate, saver, PromptProc, 0);
+    return result == 1;
+}
+
+void ResetPasswordPrompt() {
+    gPrompt = PromptState{};
+}
+
+} // namespace pyxle::platform::scrnsave

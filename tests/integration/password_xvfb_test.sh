@@ -1,0 +1,198 @@
+#!/bin/sh
+# The saver password with the real pyxle program on a virtual X screen (Xvfb), its PAM check
+# made against a test account of pam_wrapper's pam_matrix (tests/pam/run_with_pam_wrapper.sh):
+#   - with ScreenSaveUsePassword on, a key brings the password prompt over the saver, and the
+#     keys typed then reach it without a click;
+#   - a wrong password keeps the saver running; the next key asks again, and the right password
+#     ends it with status 0 (after the wait that follows a failure), also when another
+#     program's window was given the focus meanwhile: the saver holds the keyboard;
+#   - SIGTERM ends it with status 0 while the prompt shows.
+# Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb, the X tools or pam_wrapper
+# are missing.
+# Usage: password_xvfb_test.sh PYXLE OUT_DIR
+set -u
+pyxle=$1
+out=$2
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+for tool in Xvfb xwd xwininfo xdotool xlogo convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
+        exit 77
+    fi
+done
+
+. "$here/scripts/xvfb_display.sh"
+mkdir -p "$out"
+work=$(mktemp -d)
+children=""
+failures=0
+
+cleanup() {
+    for p in $children; do kill "$p" 2>/dev/null; done
+    for p in $children; do wait "$p" 2>/dev/null; done
+    xvfb_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+pass() {
+    echo "ok: $*"
+}
+
+running() {
+    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
+}
+
+# finished PID SECONDS: waits up to SECONDS for PID to end; its exit status in `status`.
+finished() {
+    _tries=0
+    while running "$1"; do
+        [ "$_tries" -ge $(($2 * 20)) ] && return 1
+        _tries=$((_tries + 1))
+        sleep 0.05
+    done
+    status=0
+    wait "$1" || status=$?
+    return 0
+}
+
+# viewable NAME [SECONDS]: a window titled NAME is on screen, waiting up to SECONDS (5) for it.
+viewable() {
+    _tries=0
+    while [ "$_tries" -lt $((${2:-5} * 20)) ]; do
+        xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+        _tries=$((_tries + 1))
+        sleep 0.05
+    done
+    return 1
+}
+
+# gone NAME: no window titled NAME is on screen, waiting up to 5 s.
+gone() {
+    _tries=0
+    while xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+        [ "$_tries" -ge 100 ] && return 1
+        _tries=$((_tries + 1))
+        sleep 0.05
+    done
+    return 0
+}
+
+shot() {
+    xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" "png:$out/$1.png"
+}
+
+# The pam_wrapper set-up first: where it is missing, the test is skipped.
+sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" true
+case $? in
+0) ;;
+77) echo "SKIPPED: pam_wrapper is not installed (scripts/deps.sh test installs libpam-wrapper)"
+    exit 77 ;;
+*) echo "FAILED: the pam_wrapper set-up"; exit 1 ;;
+esac
+password=opensésame # the one run_with_pam_wrapper.sh gives the test account
+
+xvfb_start "$work" || exit 1
+echo "Xvfb on $DISPLAY"
+
+XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME
+mkdir -p "$XDG_CONFIG_HOME/pyxle"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"="1"\n' \
+    >"$XDG_CONFIG_HOME/pyxle/registry.reg"
+LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
+start_saver() {
+    sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" "$pyxle" /s \
+        >>"$work/saver.log" 2>&1 &
+    saver=$!
+    children="$children $saver"
+}
+
+prompt="Screen Saver Password"
+
+# Another program's window, beneath the saver.
+xlogo -geometry 200x200+100+100 >>"$work/saver.log" 2>&1 &
+children="$children $!"
+viewable xlogo || fail "xlogo did not show"
+other=$(xwininfo -name xlogo | awk '/Window id:/ { print $4; exit }')
+
+# A wrong password, then the right one.
+start_saver
+if viewable "Screen Saver"; then
+    sleep 0.5
+    xdotool key space
+    if viewable "$prompt"; then
+        pass "a key brings the password prompt"
+        # A moment, as a person takes one: the prompt takes the keyboard just after it maps.
+        sleep 0.3
+        # Typed with no click and no focus given: the prompt takes the keyboard itself.
+        xdotool type --delay 30 "wrong$password"
+        sleep 0.3
+        shot prompt
+        xdotool key Return
+        if gone "$prompt" && sleep 1 && running "$saver"; then
+            pass "a wrong password keeps the saver running"
+        else
+            fail "after a wrong password the saver ended or the prompt stayed"
+        fi
+        xdotool key space
+        if viewable "$prompt"; then
+            pass "the next key asks again"
+            sleep 0.3
+            shot prompt_after_failure
+            # Another program's window given the focus gets nothing: the saver holds the keys.
+            xdotool windowfocus "$other" 2>/dev/null
+            xdotool type --delay 30 "$password"
+            xdotool key Return
+            if finished "$saver" 8; then
+                [ "$status" -eq 0 ] && pass "the right password ends the saver with status 0" ||
+                    fail "the right password: status $status"
+            else
+                fail "the right password did not end the saver"
+            fi
+        else
+            fail "no prompt at the second key"
+        fi
+    else
+        shot no_prompt
+        fail "no password prompt after a key"
+    fi
+else
+    fail "the saver window did not show"
+fi
+
+# SIGTERM while the prompt shows.
+start_saver
+if viewable "Screen Saver"; then
+    sleep 0.5
+    xdotool key space
+    if viewable "$prompt"; then
+        kill -TERM "$saver"
+        if finished "$saver" 5 && [ "$status" -eq 0 ]; then
+            pass "SIGTERM ends the saver with status 0 while the prompt shows"
+        else
+            fail "SIGTERM at the prompt: status ${status:-none}"
+        fi
+    else
+        fail "no password prompt after a key (second run)"
+    fi
+else
+    fail "the saver window did not show (second run)"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "Output of the programs:"
+    cat "$work/saver.log"
+    echo "$failures check(s) failed; screenshots in $out"
+    exit 1
+fi
+echo "screenshots in $out"
