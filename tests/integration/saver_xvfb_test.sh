@@ -21,6 +21,11 @@ require_tools Xvfb xwd xwininfo xdotool xlogo convert compare
 begin "$out"
 suppress_library_leaks
 
+# What "at once" allows: a second; a sanitized build starts several times slower, and its
+# tests run beside many others.
+at_once=1
+ldd "$pyxle" 2>/dev/null | grep -q 'libasan' && at_once=5
+
 # drawing_window_of ID: the window that shows a toolkit program's drawing: its first child
 # (xlogo's logo widget covers its top-level window), else the window itself.
 drawing_window_of() {
@@ -76,11 +81,11 @@ fi
 start saver "$pyxle" /s
 if window_id "Screen Saver" >/dev/null; then
     start second "$pyxle" /s
-    if finished "$second" 1; then
+    if finished "$second" "$at_once"; then
         [ "$status" -eq 0 ] && pass "a second /s ends at once with status 0" ||
             fail "a second /s ended with status $status"
     else
-        fail "a second /s still runs after 1 s"
+        fail "a second /s still runs after $at_once s"
     fi
     savers=$(xwininfo -root -tree | grep -c '"Screen Saver"')
     [ "$savers" -eq 1 ] && pass "one saver window on the display" ||
@@ -216,8 +221,8 @@ refused() {
 }
 
 refused "a preview id naming no window" 10 "$pyxle" /p 536866816
-refused "no DISPLAY" 1 env -u DISPLAY -u WAYLAND_DISPLAY "$pyxle" /s
-refused "a DISPLAY naming no server" 1 env -u WAYLAND_DISPLAY DISPLAY=:4095 "$pyxle" /s
+refused "no DISPLAY" "$at_once" env -u DISPLAY -u WAYLAND_DISPLAY "$pyxle" /s
+refused "a DISPLAY naming no server" "$at_once" env -u WAYLAND_DISPLAY DISPLAY=:4095 "$pyxle" /s
 if grep -q 'cannot open the display (DISPLAY is ":4095"' "$work/refused.err"; then
     pass "the message names DISPLAY"
 else
