@@ -15,63 +15,14 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xwd xwininfo xdotool xlogo convert; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/deps.sh test installs it)"
-        exit 77
-    fi
-done
-
-. "$here/scripts/xvfb_display.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-children=""
-failures=0
-
-cleanup() {
-    for p in $children; do kill "$p" 2>/dev/null; done
-    for p in $children; do wait "$p" 2>/dev/null; done
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-
-pass() {
-    echo "ok: $*"
-}
-
-running() {
-    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
-}
-
-# finished PID SECONDS: waits up to SECONDS for PID to end; its exit status in `status`.
-finished() {
-    _tries=0
-    while running "$1"; do
-        [ "$_tries" -ge $(($2 * 20)) ] && return 1
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    status=0
-    wait "$1" || status=$?
-    return 0
-}
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools Xvfb xwd xwininfo xdotool xlogo convert
+begin "$out"
+suppress_library_leaks
 
 # viewable NAME [SECONDS]: a window titled NAME is on screen, waiting up to SECONDS (5) for it.
 viewable() {
-    _tries=0
-    while [ "$_tries" -lt $((${2:-5} * 20)) ]; do
-        xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 1
+    window_id "$@" >/dev/null
 }
 
 # gone NAME: no window titled NAME is on screen, waiting up to 5 s.
@@ -85,11 +36,7 @@ gone() {
     return 0
 }
 
-shot() {
-    xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" "png:$out/$1.png"
-}
-
-# The pam_wrapper set-up first: where it is missing, the test is skipped.
+# The pam_wrapper set-up: where it is missing, the test is skipped.
 sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" true
 case $? in
 0) ;;
@@ -99,31 +46,22 @@ case $? in
 esac
 password=opensésame # the one run_with_pam_wrapper.sh gives the test account
 
-xvfb_start "$work" || exit 1
-echo "Xvfb on $DISPLAY"
-
 XDG_CONFIG_HOME=$work/config
 export XDG_CONFIG_HOME
 mkdir -p "$XDG_CONFIG_HOME/pyxle"
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"="1"\n' \
     >"$XDG_CONFIG_HOME/pyxle/registry.reg"
-LSAN_OPTIONS="suppressions=$here/tests/integration/saver_xvfb.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
 
+# start_saver: the saver, full screen, with its PAM check made by pam_wrapper; its pid in `saver`.
 start_saver() {
-    sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" "$pyxle" /s \
-        >>"$work/saver.log" 2>&1 &
-    saver=$!
-    children="$children $saver"
+    start saver sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" "$pyxle" /s
 }
 
 prompt="Screen Saver Password"
 
 # Another program's window, beneath the saver.
-xlogo -geometry 200x200+100+100 >>"$work/saver.log" 2>&1 &
-children="$children $!"
-viewable xlogo || fail "xlogo did not show"
-other=$(xwininfo -name xlogo | awk '/Window id:/ { print $4; exit }')
+start logo xlogo -geometry 200x200+100+100
+other=$(window_id xlogo) || fail "xlogo did not show"
 
 # A wrong password, then the right one.
 start_saver
@@ -189,10 +127,4 @@ else
     fail "the saver window did not show (second run)"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "Output of the programs:"
-    cat "$work/saver.log"
-    echo "$failures check(s) failed; screenshots in $out"
-    exit 1
-fi
-echo "screenshots in $out"
+report "Output of the programs:" "$work/children.log"
