@@ -1,9 +1,10 @@
-// Other compressions through FFmpeg's libavcodec (built only where it is found): Cinepak and
-// Microsoft Video 1. Each decoded picture, in whatever colour format the codec gives, is
-// reduced to the output's 8-bit colour table through a table of 4-bit red, green and blue.
+// Other compressions through FFmpeg's libavcodec, in a library of its own (pyxle_vfw_avcodec,
+// built only where libavcodec is found) that the programs playing movies link and add at start,
+// so that others never load libavcodec: Cinepak and Microsoft Video 1. Each decoded picture, in
+// whatever colour format the codec gives, is reduced to the output's 8-bit colour table through a
+// table of 4-bit red, green and blue.
 #include "platform/vfw/vfw_private.h"
-
-#ifdef PYXLE_HAVE_AVCODEC
+#include "platform/vfw_avcodec.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -191,8 +192,6 @@ private:
     RGBQUAD tableColors_[kMaxColors] = {};
 };
 
-} // namespace
-
 bool TakesAvcodec(DWORD handler) {
     AVCodecID codec = CodecOf(handler);
     return codec != AV_CODEC_ID_NONE && avcodec_find_decoder(codec) != nullptr;
@@ -202,6 +201,11 @@ std::unique_ptr<Decompressor> MakeAvcodecDecompressor(DWORD handler) {
     return std::make_unique<AvcodecDecompressor>(CodecOf(handler));
 }
 
+} // namespace
+
 } // namespace pyxle::platform::vfw
 
-#endif
+void UseAvcodecDecompressor() {
+    using namespace pyxle::platform::vfw;
+    AddDecompressor(DecompressorEntry{TakesAvcodec, MakeAvcodecDecompressor});
+}

@@ -4,22 +4,29 @@
 
 namespace pyxle::platform::vfw {
 
-const DecompressorEntry kDecompressors[] = {
+namespace {
+
+const DecompressorEntry kBuiltIn[] = {
     {TakesRle8, MakeRle8Decompressor},
     {TakesDib8, MakeDib8Decompressor},
-#ifdef PYXLE_HAVE_AVCODEC
-    {TakesAvcodec, MakeAvcodecDecompressor},
-#endif
-    {nullptr, nullptr},
 };
 
-namespace {
+// Decompressors that a program added at start, tried after the built-in ones.
+constexpr int kMaxAdded = 4;
+DecompressorEntry gAdded[kMaxAdded];
+int gAddedCount = 0;
 
 Decompressor* FromHandle(HIC hic) {
     return reinterpret_cast<Decompressor*>(hic);
 }
 
 } // namespace
+
+void AddDecompressor(const DecompressorEntry& entry) {
+    for (int i = 0; i < gAddedCount; i++)
+        if (gAdded[i].takes == entry.takes) return;
+    if (gAddedCount < kMaxAdded) gAdded[gAddedCount++] = entry;
+}
 
 } // namespace pyxle::platform::vfw
 
@@ -28,9 +35,11 @@ using namespace pyxle::platform::vfw;
 HIC ICOpen(DWORD fccType, DWORD fccHandler, UINT wMode) {
     if (fccType != ICTYPE_VIDEO) return nullptr;
     if (wMode != ICMODE_DECOMPRESS && wMode != ICMODE_FASTDECOMPRESS) return nullptr;
-    for (const DecompressorEntry* e = kDecompressors; e->takes; e++) {
-        if (e->takes(fccHandler)) return reinterpret_cast<HIC>(e->make(fccHandler).release());
-    }
+    for (const DecompressorEntry& e : kBuiltIn)
+        if (e.takes(fccHandler)) return reinterpret_cast<HIC>(e.make(fccHandler).release());
+    for (int i = 0; i < gAddedCount; i++)
+        if (gAdded[i].takes(fccHandler))
+            return reinterpret_cast<HIC>(gAdded[i].make(fccHandler).release());
     return nullptr;
 }
 

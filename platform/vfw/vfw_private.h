@@ -29,18 +29,14 @@ struct DecompressorEntry {
     bool (*takes)(DWORD handler);
     std::unique_ptr<Decompressor> (*make)(DWORD handler);
 };
-// The list, ended by an entry whose `takes` is null.
-extern const DecompressorEntry kDecompressors[];
+// Offers another decompressor to ICOpen, after the built-in ones (at most a few; one added
+// twice counts once).
+void AddDecompressor(const DecompressorEntry& entry);
 
 std::unique_ptr<Decompressor> MakeRle8Decompressor(DWORD handler);
 std::unique_ptr<Decompressor> MakeDib8Decompressor(DWORD handler);
 bool TakesRle8(DWORD handler);
 bool TakesDib8(DWORD handler);
-#ifdef PYXLE_HAVE_AVCODEC
-// Compressions that libavcodec decodes (platform/vfw/avcodec.cpp, left out without it).
-std::unique_ptr<Decompressor> MakeAvcodecDecompressor(DWORD handler);
-bool TakesAvcodec(DWORD handler);
-#endif
 
 // ---- Shared checks
 // An 8-bit BI_RGB picture with a plain header, width above 0 and height not 0.

@@ -13,6 +13,7 @@
 //   opcode only appears at widths that fill its row alignment (multiples of 64), and the
 //   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
 #include "platform/vfw.h"
+#include "platform/vfw_avcodec.h"
 #include "tests/media/AviWriter.h"
 #include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
@@ -257,6 +258,9 @@ TEST_F(FfmpegCompareTest, AviFramesMatchFfmpegsDecoder) {
 // there and close to FFmpeg's own decoding. Skipped where the build left that decoder out.
 TEST_F(FfmpegCompareTest, OtherCompressionsComeCloseToFfmpegsDecoder) {
     if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+#ifdef PYXLE_HAVE_AVCODEC
+    UseAvcodecDecompressor(); // as pyxle-media does at start
+#endif
     HIC probe = ICOpen(ICTYPE_VIDEO, mmioFOURCC('c', 'v', 'i', 'd'), ICMODE_FASTDECOMPRESS);
     if (!probe) GTEST_SKIP() << "built without libavcodec";
     ICClose(probe);

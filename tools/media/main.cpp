@@ -12,6 +12,7 @@
 #include "engine/mImageRenderList.h"
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
+#include "platform/vfw_avcodec.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
@@ -337,6 +338,9 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef PYXLE_HAVE_AVCODEC
+    UseAvcodecDecompressor();
+#endif
     SetReportSink(PrintReport);
     int status = Run(argc, argv);
     // An error the engine reported fails the run even where the reader carried on.

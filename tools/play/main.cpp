@@ -6,6 +6,7 @@
 // picture that cannot be read or a script that cannot be compiled shows the engine's reports and
 // ends it with status 1.
 #include "platform/display.h"
+#include "platform/vfw_avcodec.h"
 #include "tools/play/Player.h"
 
 #include <cstdio>
@@ -117,6 +118,9 @@ std::string ReadOptions(int argc, char** argv, Options* options) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef PYXLE_HAVE_AVCODEC
+    UseAvcodecDecompressor();
+#endif
     Options options;
     std::string problem = ReadOptions(argc, argv, &options);
     if (!problem.empty()) return Fail(problem);
