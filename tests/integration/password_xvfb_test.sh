@@ -25,6 +25,24 @@ viewable() {
     window_id "$@" >/dev/null
 }
 
+# focused NAME: the keyboard focus is on the window titled NAME (or inside it), waiting up to
+# 5 s: a person types once the prompt shows its caret, a busy machine may take a while.
+focused() {
+    _id=$(window_id "$1") || return 1
+    _want=$(printf '%d' "$_id")
+    _tries=0
+    while [ "$_tries" -lt 100 ]; do
+        _focus=$(xdotool getwindowfocus 2>/dev/null) || _focus=""
+        [ "$_focus" = "$_want" ] && return 0
+        # SDL may give the focus to a child of its window.
+        [ -n "$_focus" ] && xwininfo -children -id "$_id" 2>/dev/null |
+            awk '{ print $1 }' | grep -q "^$(printf '0x%x' "$_focus")\$" && return 0
+        _tries=$((_tries + 1))
+        sleep 0.05
+    done
+    return 1
+}
+
 # gone NAME: no window titled NAME is on screen, waiting up to 5 s.
 gone() {
     _tries=0
@@ -66,12 +84,14 @@ other=$(window_id xlogo) || fail "xlogo did not show"
 # A wrong password, then the right one.
 start_saver
 if viewable "Screen Saver"; then
+    focused "Screen Saver" || fail "the saver does not hold the keyboard focus"
     sleep 0.5
     xdotool key space
     if viewable "$prompt"; then
         pass "a key brings the password prompt"
-        # A moment, as a person takes one: the prompt takes the keyboard just after it maps.
-        sleep 0.3
+        # The prompt takes the keyboard just after it maps.
+        focused "$prompt" || fail "the prompt does not hold the keyboard focus"
+        sleep 0.1
         # Typed with no click and no focus given: the prompt takes the keyboard itself.
         xdotool type --delay 30 "wrong$password"
         sleep 0.3
@@ -85,7 +105,8 @@ if viewable "Screen Saver"; then
         xdotool key space
         if viewable "$prompt"; then
             pass "the next key asks again"
-            sleep 0.3
+            focused "$prompt" || fail "the second prompt does not hold the keyboard focus"
+            sleep 0.1
             shot prompt_after_failure
             # Another program's window given the focus gets nothing: the saver holds the keys.
             xdotool windowfocus "$other" 2>/dev/null
@@ -111,6 +132,7 @@ fi
 # SIGTERM while the prompt shows.
 start_saver
 if viewable "Screen Saver"; then
+    focused "Screen Saver" || fail "the saver does not hold the keyboard focus"
     sleep 0.5
     xdotool key space
     if viewable "$prompt"; then
