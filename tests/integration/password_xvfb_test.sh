@@ -110,6 +110,8 @@ if viewable "Screen Saver"; then
             shot prompt_after_failure
             # Another program's window given the focus gets nothing: the saver holds the keys.
             xdotool windowfocus "$other" 2>/dev/null
+            sleep 0.2
+            focused "$prompt" || fail "the prompt did not take the focus back"
             xdotool type --delay 30 "$password"
             xdotool key Return
             if finished "$saver" 8; then

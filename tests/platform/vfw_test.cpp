@@ -2,6 +2,7 @@
 // pictures into bottom-up and top-down outputs, refused formats, and lying data that must stay
 // inside the compressed bytes and the output picture.
 #include "platform/vfw.h"
+#include "platform/vfw_avcodec.h"
 #include "tests/media/Rle8Writer.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,9 @@ TEST(VfwTest, UncompressedFramesKeepTheirRowOrderAndPadding) {
 // Behind the same interface, where the build has libavcodec: garbage frames of every size stay
 // inside the compressed bytes and the output picture.
 TEST(VfwTest, LibavcodecDecompressorsSurviveGarbage) {
+#ifdef PYXLE_HAVE_AVCODEC
+    UseAvcodecDecompressor(); // as the programs that play movies do at start
+#endif
     for (DWORD handler : {mmioFOURCC('c', 'v', 'i', 'd'), mmioFOURCC('M', 'S', 'V', 'C')}) {
         HIC probe = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
         if (!probe) GTEST_SKIP() << "built without libavcodec";
