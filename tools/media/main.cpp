@@ -13,13 +13,12 @@
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
 #include "platform/vfw_avcodec.h"
+#include "tools/common/ReadInFolder.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -109,31 +108,13 @@ std::string gRenderParameters;
 // The render-list image that the parameters describe, at frame 0; null when they make no
 // frame (told) or when the reader reported an error.
 Picture OpenRenderList(const char* path) {
-    mFile text;
-    if (text.OpenFile(path, 0) != 1) return nullptr;
     Picture image(new mImageRenderList());
     auto* list = static_cast<mImageRenderList*>(image.get());
     bool reportedBefore = gReportedError;
-    // The pictures it names are found beside it: it is read in its own folder.
-    std::string name = path;
-    size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "."
-                         : slash == 0               ? "/"
-                                                    : name.substr(0, slash);
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0 || ::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "pyxle-media: %s: %s\n", folder.c_str(), std::strerror(errno));
-        if (here >= 0) ::close(here);
+    int32_t read = 0;
+    if (!ReadInFolderOf("pyxle-media", path,
+                        [&](mFile& text) { read = list->ReadRenderParameters(&text); }))
         return nullptr;
-    }
-    int32_t read = list->ReadRenderParameters(&text);
-    bool back = ::fchdir(here) == 0;
-    ::close(here);
-    text.Close();
-    if (!back) {
-        std::fprintf(stderr, "pyxle-media: cannot return to the folder it started in\n");
-        return nullptr;
-    }
     // A line the reader refused (a bad rectangle, a file it cannot read) fails the command.
     if (read != 1 || gReportedError != reportedBefore) return nullptr;
     if (image->imageInfo->frames == 0) {

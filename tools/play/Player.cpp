@@ -8,9 +8,7 @@
 #include "engine/mSpriteImage.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "tools/common/ReadInFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,35 +58,6 @@ mImageBitmap* OpenPicture(const std::string& path) {
     return image;
 }
 
-// The folder part of a path ("." when it has none).
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Runs read(stream) on the file opened as a text stream, with the current folder the file's
-// own, so that the files it names are found beside it; false when the file cannot be opened
-// or its folder entered (told).
-template <typename Read> bool ReadInFolderOf(const std::string& path, Read read) {
-    mFile stream;
-    if (stream.OpenFile(path.c_str(), 0) != 1) return false;
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string folder = FolderOf(path);
-    if (here < 0 || ::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "pyxle-play: %s: cannot look for the files it names in %s\n",
-                     path.c_str(), folder.c_str());
-        if (here >= 0) ::close(here);
-        return false;
-    }
-    read(stream);
-    bool back = ::fchdir(here) == 0;
-    ::close(here);
-    stream.Close();
-    if (!back) std::fprintf(stderr, "pyxle-play: cannot return to the folder it started in\n");
-    return back;
-}
-
 } // namespace
 
 int32_t ErrorReports() {
@@ -113,7 +82,8 @@ bool Player::LoadScript(mSpriteImage* sprite, const std::string& path) {
     // the current folder is the script's.
     int32_t before = gErrorReports;
     int32_t compiled = 0;
-    if (!ReadInFolderOf(path, [&](mFile& stream) { compiled = sprite->LoadScript(&stream); }))
+    if (!ReadInFolderOf("pyxle-play", path,
+                        [&](mFile& stream) { compiled = sprite->LoadScript(&stream); }))
         return false;
     if (compiled != 1 && gErrorReports == before)
         std::fprintf(stderr, "pyxle-play: %s: the script holds no instruction\n", path.c_str());
@@ -123,7 +93,8 @@ bool Player::LoadScript(mSpriteImage* sprite, const std::string& path) {
 bool Player::ReadRenderParameters(mImageRenderList* image, const std::string& path) {
     int32_t before = gErrorReports;
     int32_t read = 0;
-    if (!ReadInFolderOf(path, [&](mFile& stream) { read = image->ReadRenderParameters(&stream); }))
+    if (!ReadInFolderOf("pyxle-play", path,
+                        [&](mFile& stream) { read = image->ReadRenderParameters(&stream); }))
         return false;
     return read == 1 && gErrorReports == before;
 }
