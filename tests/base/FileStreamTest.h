@@ -14,12 +14,4 @@ protected:
     static int64_t OffsetOf(const mFile& f, const uint8_t* p) {
         return f.info->baseOffset + (p - f.info->base);
     }
-    // Reports shown so far as "caption|text", then forgotten.
-    static std::vector<std::string> TakeReports() {
-        std::vector<std::string> out;
-        for (const RecordedMessageBox& box : TestMessageBoxes())
-            out.push_back(box.caption + "|" + box.text);
-        TestClearMessageBoxes();
-        return out;
-    }
 };

@@ -36,15 +36,6 @@ protected:
         return out;
     }
 
-    // Reports shown so far as "caption|text", then forgotten.
-    static std::vector<std::string> TakeReports() {
-        std::vector<std::string> out;
-        for (const RecordedMessageBox& box : TestMessageBoxes())
-            out.push_back(box.caption + "|" + box.text);
-        TestClearMessageBoxes();
-        return out;
-    }
-
     TempDir dir;
     int files = 0;
 };

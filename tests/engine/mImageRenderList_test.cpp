@@ -85,14 +85,6 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> Reports() {
-        std::vector<std::string> out;
-        for (const RecordedMessageBox& box : TestMessageBoxes())
-            out.push_back(box.caption + "|" + box.text);
-        TestClearMessageBoxes();
-        return out;
-    }
-
     TempDir dir;
     std::string flc, bmp;
     picfix::Bmp sheet;
@@ -121,7 +113,7 @@ TEST_F(RenderListTest, AFileAloneMakesOneNodePerFrameWithTheFrameDelays) {
     EXPECT_EQ(nodes.back()->next, nodes.front());
     EXPECT_EQ(image->imageInfo->imageWidth, kWidth);
     EXPECT_EQ(image->imageInfo->imageHeight, kHeight);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 
     // The end of the text ends the reading as END does.
     image = Read("file=" + flc, &result);
@@ -145,7 +137,7 @@ TEST_F(RenderListTest, TilesAreWholeTilesOnlyInRowOrder) {
         EXPECT_EQ(image->frameInfo->originX, 3);
     }
     EXPECT_EQ(nodes[0]->bitmap->useCount, 6);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 TEST_F(RenderListTest, RectanglesAndChangedAreasAreClippedAndEmptyOnesRefused) {
@@ -191,7 +183,7 @@ TEST_F(RenderListTest, RectanglesAndChangedAreasAreClippedAndEmptyOnesRefused) {
         }
         EXPECT_EQ(image->imageInfo->imageWidth, width) << c.name;
         EXPECT_EQ(image->imageInfo->imageHeight, height) << c.name;
-        EXPECT_EQ(Reports(), std::vector<std::string>(c.reports, "mImageBitmap|Bad rectangle"))
+        EXPECT_EQ(TakeReports(), std::vector<std::string>(c.reports, "mImageBitmap|Bad rectangle"))
             << c.name;
     }
 }
@@ -209,7 +201,7 @@ TEST_F(RenderListTest, ChosenFramesReplaceTheFilesOwnFrames) {
     // A RECT cancels the pending frames: only the cut nodes remain.
     image = Read("FILE " + flc + "\nRECT 0,0,4,4\nFILE " + flc + "\nEND\n");
     EXPECT_EQ(image->imageInfo->frames, 13);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 TEST_F(RenderListTest, KeywordsWithoutASourceStopTheReading) {
@@ -242,14 +234,14 @@ TEST_F(RenderListTest, KeywordsWithoutASourceStopTheReading) {
         int32_t result = -1;
         auto image = Read(c.text, &result);
         EXPECT_EQ(result, c.result) << c.text;
-        EXPECT_EQ(Reports(), c.reports) << c.text;
+        EXPECT_EQ(TakeReports(), c.reports) << c.text;
         EXPECT_EQ(image->imageInfo->frames, c.frames) << c.text;
     }
     mFile closed;
     mImageRenderList image;
     EXPECT_EQ(image.ReadRenderParameters(&closed), 0);
     EXPECT_EQ(image.ReadRenderParameters(nullptr), 0);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 TEST_F(RenderListTest, TheNodesAreBoundedAndTheirBitmapsFreedWithTheImage) {
@@ -257,14 +249,15 @@ TEST_F(RenderListTest, TheNodesAreBoundedAndTheirBitmapsFreedWithTheImage) {
     {
         auto image = Read("FILE " + bmp + "\nTILE 1,1\nRECT 0,0,2,2\nEND");
         EXPECT_EQ(image->imageInfo->frames, mImageRenderList::kMaxNodes);
-        EXPECT_EQ(Reports(), std::vector<std::string>{"mImageBitmap|Value out of range:frames"});
+        EXPECT_EQ(TakeReports(),
+                  std::vector<std::string>{"mImageBitmap|Value out of range:frames"});
         // Refused and rejected nodes leave no holder behind.
         image = Read("FILE " + bmp +
                      "\nRECT 500,500,600,600\nSOURCEFRAME 0\nSOURCEFRAME 0\n"
                      "FILE " +
                      flc + "\nEND");
         EXPECT_EQ(image->imageInfo->frames, 2 + 12);
-        Reports();
+        TakeReports();
     }
     EXPECT_EQ(TestLiveGlobalBlocks(), before);
 }
@@ -348,7 +341,7 @@ TEST_F(RenderListTest, ASpriteOnAStagePlaysTheNodesAtTheirTimesAroundTheirHotSpo
         d->RemoveRenderer(&s);
         director.reset();
     }
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
     EXPECT_EQ(TestLiveGlobalBlocks(), before);
 }
 
@@ -380,7 +373,7 @@ TEST_F(RenderListTest, ASpriteImageReadsItsFramesAndItsScriptFromOneText) {
         EXPECT_EQ(Window(0, 0, 32, 32), SheetPart(tile)) << want;
     }
     d->RemoveRenderer(&s);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 
     // A picture of another kind reads no render parameters from the text.
     mSpriteImage other;
@@ -389,7 +382,7 @@ TEST_F(RenderListTest, ASpriteImageReadsItsFramesAndItsScriptFromOneText) {
     EXPECT_EQ(other.LoadScript(&stream), 1);
     stream.Close();
     EXPECT_EQ(other.image->imageInfo->frames, 12);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 } // namespace

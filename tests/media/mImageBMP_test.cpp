@@ -15,14 +15,6 @@ using Reports = std::vector<std::string>;
 constexpr uint32_t kTagBmp = 'B' | 'M' << 8 | 'P' << 16;
 constexpr uint8_t kUntouched = 0xEE;
 
-Reports TakeReports() {
-    Reports out;
-    for (const RecordedMessageBox& box : TestMessageBoxes())
-        out.push_back(box.caption + "|" + box.text);
-    TestClearMessageBoxes();
-    return out;
-}
-
 // The 8-bit index the reader gives a pixel value of `bits` bits in `target`.
 uint8_t ExpectedIndex(mBitmap& target, int bits, uint32_t v) {
     if (bits <= 8) return uint8_t(v);

@@ -64,13 +64,7 @@ protected:
         EXPECT_EQ(image->Open(), 1);
         return image;
     }
-    static Reports TakeReports() {
-        Reports out;
-        for (const RecordedMessageBox& box : TestMessageBoxes())
-            out.push_back(box.caption + "|" + box.text);
-        TestClearMessageBoxes();
-        return out;
-    }
+
     // Every frame in order, then the ring back to frame 0 and on to frame 1.
     void ExpectFrames(mImageFlic& image, const std::vector<Picture>& frames,
                       const std::string& what) {

@@ -15,14 +15,6 @@ using Reports = std::vector<std::string>;
 constexpr uint32_t kTagPcx = 'P' | 'C' << 8 | 'X' << 16;
 constexpr uint8_t kUntouched = 0xEE;
 
-Reports TakeReports() {
-    Reports out;
-    for (const RecordedMessageBox& box : TestMessageBoxes())
-        out.push_back(box.caption + "|" + box.text);
-    TestClearMessageBoxes();
-    return out;
-}
-
 std::unique_ptr<mBitmap> Target(int w, int h) {
     auto t = std::make_unique<mBitmap>(w, h, 8);
     for (int y = 0; y < h; y++)

@@ -36,3 +36,11 @@ std::vector<uint8_t> CountingBytes(size_t n) {
     for (size_t i = 0; i < n; i++) bytes[i] = uint8_t(i);
     return bytes;
 }
+
+std::vector<std::string> TakeReports() {
+    std::vector<std::string> out;
+    for (const RecordedMessageBox& box : TestMessageBoxes())
+        out.push_back(box.caption + "|" + box.text);
+    TestClearMessageBoxes();
+    return out;
+}

@@ -37,3 +37,6 @@ private:
 
 // Bytes 0, 1, 2, ... 255, 0, 1, ... : every offset can be recognised by its value.
 std::vector<uint8_t> CountingBytes(size_t n);
+
+// The message boxes shown so far as "caption|text", then forgotten.
+std::vector<std::string> TakeReports();
