@@ -48,6 +48,10 @@ void TestSetMessageBoxAnswer(int answer); // what MessageBoxA returns; IDOK by d
 // ---- Global memory
 size_t TestLiveGlobalBlocks();
 void TestFailAllocation(int n); // the n-th GlobalAlloc from now fails (1: the next); 0: none
+// GlobalAlloc and GlobalReAlloc calls since the reset, each one an allocation that can fail.
+size_t TestGlobalAllocations();
+// The failure that TestFailAllocation planned has not come yet.
+bool TestAllocationFailurePending();
 
 // ---- Display
 void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default

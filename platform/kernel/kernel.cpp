@@ -24,7 +24,8 @@ struct Block {
 struct MemoryState {
     std::unordered_map<HGLOBAL, Block> blocks;
     uintptr_t nextMoveable = 0;
-    int failCountdown = 0; // 0: no failure planned
+    int failCountdown = 0;  // 0: no failure planned
+    size_t allocations = 0; // GlobalAlloc and GlobalReAlloc calls since the reset
 };
 
 MemoryState& Memory() {
@@ -43,6 +44,7 @@ HGLOBAL NewMoveableHandle() {
 
 bool PlannedFailure() {
     MemoryState& m = Memory();
+    m.allocations++;
     if (m.failCountdown <= 0) return false;
     return --m.failCountdown == 0;
 }
@@ -105,6 +107,7 @@ void ResetKernel() {
     for (auto& [handle, block] : m.blocks) std::free(block.data);
     m.blocks.clear();
     m.failCountdown = 0;
+    m.allocations = 0;
     ResourceState& r = Resources();
     for (Resource* res : r.added) delete res;
     r.added.clear();
@@ -290,6 +293,12 @@ size_t TestLiveGlobalBlocks() {
 }
 void TestFailAllocation(int n) {
     Memory().failCountdown = n > 0 ? n : 0;
+}
+size_t TestGlobalAllocations() {
+    return Memory().allocations;
+}
+bool TestAllocationFailurePending() {
+    return Memory().failCountdown > 0;
 }
 
 void TestAddResource(HINSTANCE module, const char* type, const char* name, const void* data,
