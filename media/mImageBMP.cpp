@@ -111,9 +111,15 @@ bool mImageBMP::ReadColorTable(int32_t count) {
 }
 
 int32_t mImageBMP::Open() {
+    // A stream that could not be opened has told why.
+    if (!info->isOpen) return 0;
     int32_t start = Seek(0, 1);
     if (start < 0) return 0;
-    if (!ReadFileHeader(start) || !ReadInfoHeader() || !ReadColorTable(colorCount)) return 0;
+    if (!ReadFileHeader(start) || !ReadInfoHeader()) return 0;
+    if (!ReadColorTable(colorCount)) {
+        Seek(start, 0); // out of memory: a later Open reads the picture from its start again
+        return 0;
+    }
     ImageInfo* image = imageInfo;
     image->imageWidth = frameInfo->width;
     image->imageHeight = frameInfo->height;
@@ -221,7 +227,7 @@ bool mImageBMP::ReadRowBytes(int64_t at, uint8_t* destination, int32_t n) {
 }
 
 int32_t mImageBMP::SeekFrame(int32_t, int32_t) {
-    Seek(dataOffset, 0);
+    if (info->isOpen) Seek(dataOffset, 0); // a stream that could not be opened has told why
     return 0;
 }
 

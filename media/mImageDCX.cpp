@@ -21,6 +21,8 @@ uint32_t mImageDCX::PageOffset(int32_t page) const {
 }
 
 int32_t mImageDCX::Open() {
+    // A stream that could not be opened has told why.
+    if (!info->isOpen) return 0;
     int32_t start = Seek(0, 1);
     if (start < 0) return 0;
     dcxStart = start;

@@ -49,7 +49,8 @@ mImagePCX::~mImagePCX() {
 }
 
 int32_t mImagePCX::Open() {
-    if (!OpenPage()) return 0;
+    // A stream that could not be opened has told why.
+    if (!info->isOpen || !OpenPage()) return 0;
     if (!pageMode) ReadTailPalette(DataLength() - pcx::kTailPaletteSize);
     return 1;
 }
@@ -91,6 +92,8 @@ int32_t mImagePCX::OpenPage() {
             NewLockedBlock(&paletteBlock, 256 * sizeof(RGBQUAD), GMEM_MOVEABLE | GMEM_ZEROINIT));
         if (!paletteEntries) {
             imageInfo->tag = 0;
+            // A later Open reads the header again.
+            Seek(dataOffset - pcx::kHeaderSize, 0);
             ReportError(kClassImagePCX, kErrOutOfMemory, nullptr);
             return 0;
         }
@@ -228,7 +231,7 @@ bool mImagePCX::DrawRows(int32_t firstRow, int32_t lastRow, int32_t firstCol, in
 }
 
 int32_t mImagePCX::SeekFrame(int32_t, int32_t) {
-    Seek(dataOffset, 0);
+    if (info->isOpen) Seek(dataOffset, 0); // a stream that could not be opened has told why
     return 0;
 }
 
