@@ -95,7 +95,7 @@ int32_t mImageFlic::Open() {
         return 0;
     }
     frameBitmapInfo = frameBitmap->info;
-    if (target) frameBitmap->SetTopDown(int32_t(targetInfo->topDown));
+    if (target && TargetFits()) frameBitmap->SetTopDown(int32_t(targetInfo->topDown));
     if (frameInfo->transparent) frameBitmap->SetTransparent(int32_t(frameInfo->transparentIndex));
     if (frameInfo->remap) frameBitmap->EnableRemap(1);
     frameInfo->palette = frameBitmapInfo->colors;
@@ -127,13 +127,19 @@ void mImageFlic::MatchPalette() {
 int32_t mImageFlic::SetTarget(mBitmap* bitmap) {
     mImageBitmap::SetTarget(bitmap);
     if (!bitmap) return 1;
-    if (frameInfo->bitCount != targetInfo->bitCount ||
-        uint32_t(frameInfo->planes) != targetInfo->planes) {
-        ReportError(kClassImageFlic, kErrBitmap, "Bitmap wrong format");
-        return 0;
-    }
+    // Before Open the depth is not known yet: Open checks the target then.
+    if (imageInfo->tag == 0) return 1;
+    if (!TargetFits()) return 0;
     if (frameBitmap) frameBitmap->SetTopDown(int32_t(targetInfo->topDown));
     return 1;
+}
+
+bool mImageFlic::TargetFits() {
+    if (frameInfo->bitCount == targetInfo->bitCount &&
+        uint32_t(frameInfo->planes) == targetInfo->planes)
+        return true;
+    ReportError(kClassImageFlic, kErrBitmap, "Bitmap wrong format");
+    return false;
 }
 
 int32_t mImageFlic::EnableTransparency(int32_t on) {

@@ -39,6 +39,8 @@ private:
     uint32_t Oframe1() const { return GetU32(header + flic::kOframe1At); }
     uint32_t Oframe2() const { return GetU32(header + flic::kOframe2At); }
     void DestroyFrameBitmap();
+    // The target has the frame bitmap's depth; else reported.
+    bool TargetFits();
     int32_t DecodeFrame();
     void ClampDirty();
     void SkipToFrameEnd(int64_t frameEnd);

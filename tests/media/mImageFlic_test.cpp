@@ -535,10 +535,18 @@ TEST_F(FlicTest, CreateBitmapOpensAndKeepsTheTarget) {
 TEST_F(FlicTest, SetTargetChecksTheFormat) {
     std::vector<Picture> frames = flicfix::MakeAnimation(4, 4, 2, false);
     mBitmap eight(4, 4, 8), sixteen(4, 4, 16);
-    auto image = OverMemory(flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames));
-    EXPECT_EQ(image->SetTarget(&eight), 0); // before Open the picture has no depth
+    // Before Open the picture has no depth yet: Open checks the target held then.
+    auto early = OverMemory(flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames));
+    EXPECT_EQ(early->SetTarget(&sixteen), 1);
+    EXPECT_EQ(TakeReports(), Reports{});
+    ASSERT_EQ(early->Open(), 1);
     EXPECT_EQ(TakeReports(), Reports{"mImageFlic|Bitmap error:Bitmap wrong format"});
+    early->SetTarget(nullptr);
+    auto image = OverMemory(flc::WriteAnimation(Kind::Flc, 4, 4, 60, frames));
+    EXPECT_EQ(image->SetTarget(&eight), 1);
+    EXPECT_EQ(TakeReports(), Reports{});
     ASSERT_EQ(image->Open(), 1);
+    EXPECT_EQ(TakeReports(), Reports{});
     EXPECT_EQ(image->SetTarget(&sixteen), 0);
     EXPECT_EQ(TakeReports(), Reports{"mImageFlic|Bitmap error:Bitmap wrong format"});
     EXPECT_EQ(image->target, &sixteen); // recorded, but never drawn into
