@@ -158,12 +158,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wPara
     case WM_DESTROY:
         if (gTimerId != 0) KillTimer(dialog, gTimerId);
         // Destroyed without OK or Cancel (the program was asked to end): nothing is left.
-        if (!gDialogDone || gSampleDirector1 || gSampleDirector2 || gSampleSprite1 ||
-            gSampleSprite2) {
-            gStopped = FALSE;
-            TearDownScene();
-            DestroySamples();
-        }
+        TearDownScene();
+        DestroySamples();
         return 0;
     default:
         return 0;
@@ -358,8 +354,6 @@ void RebuildPreview(HWND dialog) {
     if (count1 == gPreviewCount1 && count2 == gPreviewCount2) return;
     gPreviewCount1 = count1;
     gPreviewCount2 = count2;
-    // Before the first frame the scene is built but counts as torn down: it goes all the same.
-    gStopped = FALSE;
     TearDownScene();
     SetUpScene(gPreviewControl, DialogInstance());
     SetSceneSpeed(gDialogSpeed);

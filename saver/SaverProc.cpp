@@ -53,7 +53,8 @@ void RunFrameLoop(HWND window) {
 }
 
 void TearDownScene() {
-    if (gStopped) return;
+    // Whatever the scene holds goes, also before the first frame loop began (a close or
+    // destroy within the first 60 ms); a scene torn down holds nothing more.
     gStopped = TRUE;
     for (SpriteSlot& slot : gSpriteSlots) {
         if (!slot.sprite) continue;

@@ -19,6 +19,7 @@ void RunFrameLoop(HWND window);
 // One frame: every occupied slot moved, then the director's tick.
 void AdvanceScene();
 
-// Takes the sprites off the stage and deletes them, then the director; only once per scene and
-// not before the first frame loop began.
+// Stops the frame loop (gStopped), takes the sprites off the stage and deletes them, then the
+// director. Frees the scene whether or not a frame loop ever ran in it; once it is gone, does
+// nothing more.
 void TearDownScene();

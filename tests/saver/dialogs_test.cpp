@@ -356,4 +356,33 @@ TEST_F(DialogTest, ARequestToEndClosesTheDialogsAndLeavesNothing) {
     ExpectStored(60, 2, 4);
 }
 
+// Ended before its first timer message (the live preview built, no frame run yet): the preview,
+// the samples and their stages all go with the dialog.
+BOOL CALLBACK EndedAtOnce(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    BOOL result = ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG) {
+        EXPECT_NE(gDirector, nullptr);
+        EXPECT_NE(gSampleDirector1, nullptr);
+        EXPECT_TRUE(gStopped);
+        TestInjectQuit();
+    }
+    if (message == WM_TIMER) ADD_FAILURE() << "the dialog's timer came first";
+    return result;
+}
+
+TEST_F(DialogTest, EndedBeforeItsFirstFrameTheDialogLeavesNothing) {
+    Store(60, 2, 4);
+    const size_t baseline = TestLiveGlobalBlocks();
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsDialog), nullptr,
+                              EndedAtOnce, 0),
+              -1);
+    EXPECT_EQ(Options(), nullptr);
+    EXPECT_EQ(gDirector, nullptr);
+    EXPECT_EQ(OccupiedSlots(), 0);
+    EXPECT_EQ(TestLiveGlobalBlocks(), baseline);
+    EXPECT_TRUE(TestMessageBoxes().empty());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 } // namespace

@@ -387,7 +387,9 @@ TEST_F(SaverProcTest, PreviewFirstCloseFreesTheSceneSecondClosesTheWindow) {
     EXPECT_FALSE(IsWindow(saver));
 }
 
-TEST_F(SaverProcTest, CloseOrDestroyBeforeTheFirstTimerTearsNothingDown) {
+// Within the first 60 ms no frame loop has run yet, but the scene is built: a close or a
+// destroy then frees it all the same, in full screen and in preview.
+TEST_F(SaverProcTest, CloseOrDestroyBeforeTheFirstTimerTearsTheSceneDown) {
     struct Case {
         bool preview;
         bool destroy; // else a close
@@ -397,23 +399,57 @@ TEST_F(SaverProcTest, CloseOrDestroyBeforeTheFirstTimerTearsNothingDown) {
                                         << (c.destroy ? "destroy" : "close"));
         ResetAppState();
         fChildPreview = c.preview;
+        const size_t blocks = TestLiveGlobalBlocks();
         HWND window = c.preview ? PreviewWindow(200, 150, "SaverProcTestWindow")
                                 : FullScreenWindow("SaverProcTestWindow");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(bool(gFullScreen), !c.preview);
-        mDirector* director = gDirector;
-        ASSERT_NE(director, nullptr);
+        ASSERT_NE(gDirector, nullptr);
+        EXPECT_GT(OccupiedSlots(), 0);
         EXPECT_TRUE(gStopped);
-        const size_t blocks = TestLiveGlobalBlocks();
+        EXPECT_GT(TestLiveGlobalBlocks(), blocks);
         if (c.destroy)
             DestroyWindow(window);
         else
             SendMessageA(window, WM_CLOSE, 0, 0);
         EXPECT_FALSE(IsWindow(window)); // the close was passed on
-        EXPECT_EQ(gDirector, director);
+        EXPECT_EQ(gDirector, nullptr);
+        EXPECT_EQ(OccupiedSlots(), 0);
+        EXPECT_TRUE(gStopped);
         EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
-        EXPECT_GT(OccupiedSlots(), 0);
-        DiscardScene();
+        EXPECT_EQ(Count(WM_TIMER), 0u);
+        EXPECT_TRUE(TestMessageBoxes().empty()); // nothing destroyed while still held
+    }
+}
+
+// The real saver run by the library, closed by a key before its first frame: the scene goes
+// with the window.
+TEST_F(SaverProcTest, AKeyBeforeTheFirstFrameEndsTheSaverWithNothingLeft) {
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "full screen");
+        ResetAppState();
+        received.clear();
+        HWND host = preview ? Host(320, 240) : nullptr;
+        after = [preview](HWND hwnd, UINT message, WPARAM, LPARAM) {
+            if (message != WM_CREATE) return;
+            if (preview)
+                PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            else
+                TestInjectKey(hwnd, 'K');
+        };
+        TestSetClockStepPerPeek(1);
+        const size_t blocks = TestLiveGlobalBlocks();
+        if (preview) {
+            Run({"/p", Decimal(host)});
+        } else {
+            EXPECT_EQ(Run({"/s"}), 0);
+        }
+        EXPECT_EQ(Count(WM_TIMER), 0u);
+        EXPECT_EQ(Count(WM_DESTROY), 1u);
+        EXPECT_EQ(gDirector, nullptr);
+        EXPECT_EQ(OccupiedSlots(), 0);
+        EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
+        if (host) DestroyWindow(host);
     }
 }
 
@@ -426,10 +462,6 @@ TEST_F(SaverProcTest, TeardownDeletesTheSceneOnce) {
     const size_t sceneBlocks = TestLiveGlobalBlocks();
     ASSERT_GT(sceneBlocks, blocks);
 
-    TearDownScene(); // before any frame loop: nothing
-    EXPECT_NE(gDirector, nullptr);
-    EXPECT_EQ(TestLiveGlobalBlocks(), sceneBlocks);
-
     gStopped = FALSE; // as the first timer does
     TearDownScene();
     EXPECT_TRUE(gStopped);
@@ -438,14 +470,17 @@ TEST_F(SaverProcTest, TeardownDeletesTheSceneOnce) {
     EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
     EXPECT_EQ(frameProbe.stage, nullptr);
     EXPECT_EQ(frameProbe.useCount, 0);
+    TearDownScene(); // nothing more to free
+    EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
 
-    // A second scene, then teardown again: it stays.
+    // A second scene, torn down before any frame loop ran in it: it goes as well.
     BuildScene(window, 5, 7);
-    mDirector* second = gDirector;
-    TearDownScene();
-    EXPECT_EQ(gDirector, second);
     EXPECT_EQ(OccupiedSlots(), 12);
     EXPECT_EQ(TestLiveGlobalBlocks(), sceneBlocks);
+    TearDownScene();
+    EXPECT_EQ(gDirector, nullptr);
+    EXPECT_EQ(OccupiedSlots(), 0);
+    EXPECT_EQ(TestLiveGlobalBlocks(), blocks);
     EXPECT_TRUE(TestMessageBoxes().empty()); // nothing destroyed while still held
 }
 
