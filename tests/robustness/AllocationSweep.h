@@ -35,7 +35,8 @@ struct Result {
 // unless soaking.
 inline std::vector<int> Plan(int allocations, int shortRuns) {
     std::vector<int> plan;
-    const int stride = Soak() || allocations <= shortRuns ? 1 : (allocations + shortRuns - 1) / shortRuns;
+    const int stride =
+        Soak() || allocations <= shortRuns ? 1 : (allocations + shortRuns - 1) / shortRuns;
     for (int n = 1; n <= allocations; n += stride) plan.push_back(n);
     for (int n = std::max(1, allocations - 3); n <= allocations; n++)
         if (plan.back() < n) plan.push_back(n);
@@ -53,8 +54,8 @@ inline Result Run(const Scenario& scenario, int shortRuns = 400) {
     EXPECT_GT(result.allocations, 0);
     if (testing::Test::HasFailure()) return result;
     for (int n : Plan(result.allocations, shortRuns)) {
-        SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << result.allocations
-                                        << " fails");
+        SCOPED_TRACE(testing::Message()
+                     << "allocation " << n << " of " << result.allocations << " fails");
         TestClearMessageBoxes();
         TestFailAllocation(n);
         scenario(n);

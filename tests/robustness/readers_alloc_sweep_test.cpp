@@ -137,10 +137,12 @@ TEST_F(ReaderSweepTest, Flic) {
     std::vector<flc::Picture> frames = flicfix::MakeAnimation(20, 14, 6, false);
     std::vector<flc::Picture> fliFrames = flicfix::MakeAnimation(20, 14, 6, true);
     for (const Picture& p : std::vector<Picture>{
-             {"flc.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), false, false, flic},
-             {"fli.fli", NewFlic, flc::WriteAnimation(flc::Kind::Fli, 20, 14, 5, fliFrames), false, false, flic},
-             {"remap.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames),
-              false, true, flic},
+             {"flc.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), false,
+              false, flic},
+             {"fli.fli", NewFlic, flc::WriteAnimation(flc::Kind::Fli, 20, 14, 5, fliFrames), false,
+              false, flic},
+             {"remap.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), false,
+              true, flic},
              {"saver-118.flc", NewFlic, SaverFlic(118), true, false, flic},
              {"saver-124.flc", NewFlic, SaverFlic(124), false, false, flic},
          })
@@ -150,11 +152,23 @@ TEST_F(ReaderSweepTest, Flic) {
 TEST_F(ReaderSweepTest, Bmp) {
     auto make = [] { return static_cast<mImageBitmap*>(new mImageBMP); };
     for (const Picture& p : std::vector<Picture>{
-             {"eight.bmp", make, picfix::MakeBmp(21, 9, 8).Bytes(), false, false,
+             {"eight.bmp",
+              make,
+              picfix::MakeBmp(21, 9, 8).Bytes(),
+              false,
+              false,
               {"mImageBMP|Out of memory"}},
-             {"four.bmp", make, picfix::MakeBmp(13, 7, 4).Bytes(), true, false,
+             {"four.bmp",
+              make,
+              picfix::MakeBmp(13, 7, 4).Bytes(),
+              true,
+              false,
               {"mImageBMP|Out of memory"}},
-             {"deep.bmp", make, picfix::MakeBmp(11, 6, 24).Bytes(), false, false,
+             {"deep.bmp",
+              make,
+              picfix::MakeBmp(11, 6, 24).Bytes(),
+              false,
+              false,
               {"mImageBMP|Out of memory"}},
          })
         Sweep(p);
@@ -169,7 +183,11 @@ TEST_F(ReaderSweepTest, PcxAndDcx) {
     for (const Picture& p : std::vector<Picture>{
              {"eight.pcx", pcx, page, false, false, {"mImagePCX|Out of memory"}},
              {"deep.pcx", pcx, deep, true, false, {"mImagePCX|Out of memory"}},
-             {"pages.dcx", dcx, picfix::DcxBytes({page, deep, sixteen}), false, false,
+             {"pages.dcx",
+              dcx,
+              picfix::DcxBytes({page, deep, sixteen}),
+              false,
+              false,
               {"mImagePCX|Out of memory"}},
          })
         Sweep(p);
@@ -185,7 +203,11 @@ TEST_F(ReaderSweepTest, Avi) {
     buffered.recordLists = true;
     for (const Picture& p : std::vector<Picture>{
              {"plain.avi", avi, avifix::Make(plain), false, false, {"mImageAVI|Out of memory*"}},
-             {"buffered.avi", avi, avifix::Make(buffered), true, false,
+             {"buffered.avi",
+              avi,
+              avifix::Make(buffered),
+              true,
+              false,
               {"mImageAVI|Out of memory*"}},
          })
         Sweep(p);
