@@ -39,13 +39,20 @@ void mSpriteImage::ReleaseImage() {
     if (--held->useCount == 0) delete held;
 }
 
+// A picture already open is left as it is: a second Open would read a still picture's header
+// again from wherever its stream stands, and would take a movie or a page file back to its
+// start.
+void mSpriteImage::OpenImage() {
+    if (image->imageInfo->tag == 0) image->Open();
+}
+
 void mSpriteImage::SetImage(mImageBitmap* newImage) {
     // Held before the old one goes, so that setting the image already held keeps it alive.
     if (newImage) newImage->useCount++;
     ReleaseImage();
     image = newImage;
     if (!image) return;
-    image->Open();
+    OpenImage();
     image->SetAutoAdvance(0);
     interval = ScaleInterval(uint32_t(image->frameInfo->delayMs), speed);
     if (stage) image->SetTarget(stage);
@@ -77,7 +84,7 @@ void mSpriteImage::HandOverPalette() {
 void mSpriteImage::OnAttach() {
     if (!image) return;
     image->SetTarget(stage);
-    image->Open();
+    OpenImage();
     interval = ScaleInterval(uint32_t(image->frameInfo->delayMs), speed);
     HandOverPalette();
     if (!(flags & kPaused)) Play(0);

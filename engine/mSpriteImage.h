@@ -54,6 +54,8 @@ private:
     // Another sprite image on this stage holds the same image (and needs its target).
     bool SharedOnStage() const;
     void ReleaseImage();
+    // Opens the image unless it is open already.
+    void OpenImage();
     void HandOverPalette();
     // Redraws the area the last decoded frame changed, for the picture placed at `placed`.
     void InvalidateChanged(const RECT& placed);
