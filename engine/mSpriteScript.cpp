@@ -105,8 +105,10 @@ void mSprite::AttachWaveFile(const char* name) {
     // Only a RIFF "WAVE" form with its format and data is a sound: any other file would
     // read as a headerless stream and play as noise.
     if (sound->OpenSound(0) != 1 || sound->format->lengthBytes < 0) {
+        // A sound that found no memory for its format has said so: it is no wrong file.
+        const bool outOfMemory = sound->formatOutOfMemory != 0;
         delete sound;
-        ReportError(kClassSprite, kErrFileType, name);
+        if (!outOfMemory) ReportError(kClassSprite, kErrFileType, name);
         return;
     }
     AddChild(sound);

@@ -102,6 +102,7 @@ template <class Reader> int32_t mAudioWAV::ReadFormat(Reader in, uint32_t size) 
         std::min<uint32_t>(f.cbSize, size >= kFormatWithSize ? size - kFormatWithSize : 0);
     formatBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(WAVEFORMATEX) + extra);
     if (!formatBlock) {
+        formatOutOfMemory = 1;
         ReportError(kClassAudioWAV, kErrOutOfMemory, info->name);
         return 0;
     }
@@ -123,6 +124,7 @@ template <class Reader> int32_t mAudioWAV::ReadFormat(Reader in, uint32_t size) 
 }
 
 int32_t mAudioWAV::OpenSound(int32_t sizeHint) {
+    formatOutOfMemory = 0;
     if (!info->isOpen) return 0;
     FreeFormat();
     if (OpenRiff(FourCC("WAVE"))) {

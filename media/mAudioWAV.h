@@ -68,6 +68,9 @@ public:
     WAVEFORMATEX* waveFormat;
     WaveBuffer* firstBuffer;
     WaveBuffer* currentBuffer;
+    // 1 when the last OpenSound failed for want of memory for the format (it said so), not
+    // because the stream holds no sound.
+    int32_t formatOutOfMemory = 0;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
