@@ -51,8 +51,8 @@ class ReaderSweepTest : public PlatformTest {
 protected:
     TempDir dir;
 
-    // Opens the picture on a stage-like target, plays every frame and one more, seeks back to
-    // the first and draws it again, then closes everything.
+    // Opens the picture on a stage-like target, plays every frame and one more, seeks to each
+    // frame and draws it again, then closes everything.
     Shown Play(const Picture& p, const std::string& path) {
         Shown s;
         {
@@ -78,9 +78,12 @@ protected:
                 s.draws.push_back(image->Draw(-3, 2, nullptr));
                 s.pixels.push_back(Pixels(target));
             }
-            image->SeekFrame(0, 0);
-            s.draws.push_back(image->Draw(0, 0, nullptr));
-            s.pixels.push_back(Pixels(target));
+            // Then every frame again, each reached by a seek.
+            for (int32_t k = 0; k < frames && k < 20; k++) {
+                image->SeekFrame(k, 0);
+                s.draws.push_back(image->Draw(0, 0, nullptr));
+                s.pixels.push_back(Pixels(target));
+            }
             image->SetTarget(nullptr);
             image->Close();
         }
@@ -143,7 +146,9 @@ TEST_F(ReaderSweepTest, Flic) {
               false, flic},
              {"remap.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), false,
               true, flic},
-             {"saver-118.flc", NewFlic, SaverFlic(118), true, false, flic},
+             {"saver-116.flc", NewFlic, SaverFlic(116), true, false, flic},
+             {"saver-118.flc", NewFlic, SaverFlic(118), false, false, flic},
+             {"saver-122.flc", NewFlic, SaverFlic(122), true, false, flic},
              {"saver-124.flc", NewFlic, SaverFlic(124), false, false, flic},
          })
         Sweep(p);

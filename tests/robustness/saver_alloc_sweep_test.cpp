@@ -180,10 +180,10 @@ TEST_F(DialogSweepTest, OpenedUsedWithItsAboutBoxAndClosed) {
     sweep::Result r = sweep::Run(
         [&](int failing) {
             bool aboutSeen = false;
-            INT_PTR result = Run({[] { RaiseFirstCount(); }, [] { Command(Options(), kAboutCommand); },
-                                  [&aboutSeen] { aboutSeen = About() != nullptr; },
-                                  [] { Command(About(), IDOK); },
-                                  [] { Command(Options(), IDCANCEL); }});
+            INT_PTR result =
+                Run({[] { RaiseFirstCount(); }, [] { Command(Options(), kAboutCommand); },
+                     [&aboutSeen] { aboutSeen = About() != nullptr; },
+                     [] { Command(About(), IDOK); }, [] { Command(Options(), IDCANCEL); }});
             EXPECT_EQ(result, 1);
             EXPECT_FALSE(DialogScript::Runaway());
             EXPECT_EQ(Options(), nullptr);

@@ -71,12 +71,13 @@ TEST_F(SoundSweepTest, WavPlayedToItsEndTwice) {
         }
         // What was played is the sound from its start, however far it came.
         std::vector<uint8_t> got = Played();
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), twice.begin()) && got.size() <= twice.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), twice.begin()) &&
+                    got.size() <= twice.size());
         if (played == 1) {
             EXPECT_EQ(got, twice);
         }
-        sweep::ExpectReportsAmong(reports, {"mAudioWAV|Out of memory*",
-                                            "mFile|Out of memory:" + path.substr(0, 40)});
+        sweep::ExpectReportsAmong(
+            reports, {"mAudioWAV|Out of memory*", "mFile|Out of memory:" + path.substr(0, 40)});
     });
     std::printf("[ sweep    ] WAV played twice: %d allocations, %d runs\n", r.allocations, r.runs);
 }
