@@ -30,6 +30,9 @@ protected:
         SaverTest::TearDown();
     }
 
+    // Frames each run animates: a few, or when soaking several turns of the animations.
+    static int Frames() { return sweep::Soak() ? 60 : 5; }
+
     static void Print(const char* name, const sweep::Result& r) {
         std::printf("[ sweep    ] %s: %d allocations, %d runs\n", name, r.allocations, r.runs);
     }
@@ -47,7 +50,7 @@ TEST_F(SaverSweepTest, SceneBuiltRunAndTornDown) {
         sweep::Result r = sweep::Run([&](int failing) {
             BuildScene(window, c.count1, c.count2);
             gStopped = FALSE;
-            for (int frame = 0; frame < 4; frame++) {
+            for (int frame = 0; frame < Frames(); frame++) {
                 TestAdvanceClock(60);
                 AdvanceScene();
             }
@@ -67,7 +70,7 @@ TEST_F(SaverSweepTest, SceneBuiltRunAndTornDown) {
     }
 }
 
-// The saver run by the library: a probe on its stage presses a key at the fifth frame
+// The saver run by the library: a probe on its stage presses a key after a few frames
 // (preview: closes the window twice, as the display settings do).
 class SaverRunSweepTest : public SaverSweepTest {
 protected:
@@ -117,7 +120,7 @@ TEST_F(SaverRunSweepTest, FullScreenAndPreview) {
             FrameProbe frames;
             probe = &frames;
             frames.onFrame = [](int frame) {
-                if (frame == 5) End(gSceneWindow);
+                if (frame == Frames()) End(gSceneWindow);
             };
             std::vector<std::string> args = {"/s"};
             if (inPreview) args = {"/p", std::to_string(reinterpret_cast<uintptr_t>(host))};
@@ -126,7 +129,7 @@ TEST_F(SaverRunSweepTest, FullScreenAndPreview) {
             EXPECT_EQ(OccupiedSlots(), 0);
             EXPECT_FALSE(IsWindow(hMainWindow));
             if (failing == 0) {
-                EXPECT_GE(frames.frames.size(), 5u);
+                EXPECT_GE(frames.frames.size(), size_t(Frames()));
             }
             std::vector<std::string> reports = TakeReports();
             if (failing == 0) {
@@ -177,35 +180,49 @@ TEST_F(DialogSweepTest, OpenedUsedWithItsAboutBoxAndClosed) {
     WriteSetting(kSpeedValue, 60);
     WriteSetting(kSprite1CountValue, 0);
     WriteSetting(kSprite2CountValue, 4);
-    sweep::Result r = sweep::Run(
-        [&](int failing) {
-            bool aboutSeen = false;
-            INT_PTR result =
-                Run({[] { RaiseFirstCount(); }, [] { Command(Options(), kAboutCommand); },
-                     [&aboutSeen] { aboutSeen = About() != nullptr; },
-                     [] { Command(About(), IDOK); }, [] { Command(Options(), IDCANCEL); }});
-            EXPECT_EQ(result, 1);
-            EXPECT_FALSE(DialogScript::Runaway());
-            EXPECT_EQ(Options(), nullptr);
-            EXPECT_EQ(About(), nullptr);
-            EXPECT_EQ(gDirector, nullptr);
-            EXPECT_EQ(OccupiedSlots(), 0);
-            EXPECT_EQ(gSampleDirector1, nullptr);
-            EXPECT_EQ(gSampleDirector2, nullptr);
-            EXPECT_EQ(gSampleSprite1, nullptr);
-            EXPECT_EQ(gSampleSprite2, nullptr);
-            EXPECT_EQ(gAboutDirector, nullptr);
-            EXPECT_EQ(gAboutSprite, nullptr);
-            EXPECT_TRUE(aboutSeen); // the box opens, with its picture or without
-            std::vector<std::string> reports = TakeReports();
-            if (failing == 0) {
-                EXPECT_EQ(gSprite1Count, 1);
-                EXPECT_EQ(reports, std::vector<std::string>{});
-            }
-            sweep::ExpectReportsAmong(reports, kMemoryReports);
-        },
-        150);
-    Print("configuration dialog and About box", r);
+    // Closed by the person (OK in the About box, then Cancel), or by a request to end the
+    // program while the About box is open.
+    for (bool ended : {false, true}) {
+        const char* name = ended ? "configuration dialog ended from its About box"
+                                 : "configuration dialog and About box";
+        SCOPED_TRACE(name);
+        sweep::Result r = sweep::Run(
+            [&](int failing) {
+                bool aboutSeen = false;
+                std::vector<Step> script = {[] { RaiseFirstCount(); },
+                                            [] { Command(Options(), kAboutCommand); },
+                                            [&aboutSeen] { aboutSeen = About() != nullptr; }};
+                if (ended) {
+                    script.push_back([] { TestInjectQuit(); });
+                } else {
+                    script.push_back([] { Command(About(), IDOK); });
+                    script.push_back([] { Command(Options(), IDCANCEL); });
+                }
+                EXPECT_EQ(Run(script), ended ? -1 : 1);
+                MSG msg;
+                EXPECT_EQ(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), BOOL(ended));
+                EXPECT_FALSE(DialogScript::Runaway());
+                EXPECT_EQ(Options(), nullptr);
+                EXPECT_EQ(About(), nullptr);
+                EXPECT_EQ(gDirector, nullptr);
+                EXPECT_EQ(OccupiedSlots(), 0);
+                EXPECT_EQ(gSampleDirector1, nullptr);
+                EXPECT_EQ(gSampleDirector2, nullptr);
+                EXPECT_EQ(gSampleSprite1, nullptr);
+                EXPECT_EQ(gSampleSprite2, nullptr);
+                EXPECT_EQ(gAboutDirector, nullptr);
+                EXPECT_EQ(gAboutSprite, nullptr);
+                EXPECT_TRUE(aboutSeen); // the box opens, with its picture or without
+                std::vector<std::string> reports = TakeReports();
+                if (failing == 0) {
+                    EXPECT_EQ(gSprite1Count, 1);
+                    EXPECT_EQ(reports, std::vector<std::string>{});
+                }
+                sweep::ExpectReportsAmong(reports, kMemoryReports);
+            },
+            150);
+        Print(name, r);
+    }
 }
 
 } // namespace

@@ -106,11 +106,12 @@ TEST_F(StageSweepTest, SpritesOfEveryKindOnAStage) {
             EXPECT_FALSE(TestWaveWrites().empty());
             EXPECT_EQ(reports, std::vector<std::string>{});
         }
-        sweep::ExpectReportsAmong(
-            reports, {"mBitmap|Out of memory", "mImageFlic|Out of memory*", "mImageBMP|Out of memory",
-                      "mImagePCX|Out of memory", "mAudioWAV|Out of memory*", "mFile|Out of memory*",
-                      // A script sound whose file could not be opened is named again.
-                      "mSprite|File open error*"});
+        sweep::ExpectReportsAmong(reports,
+                                  {"mBitmap|Out of memory", "mImageFlic|Out of memory*",
+                                   "mImageBMP|Out of memory", "mImagePCX|Out of memory",
+                                   "mAudioWAV|Out of memory*", "mFile|Out of memory*",
+                                   // A script sound whose file could not be opened is named again.
+                                   "mSprite|File open error*"});
     });
     std::printf("[ sweep    ] stage of sprites: %d allocations, %d runs\n", r.allocations, r.runs);
 }
