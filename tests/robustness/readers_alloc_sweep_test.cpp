@@ -131,6 +131,12 @@ std::vector<uint8_t> SaverFlic(int id) {
     return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, res));
 }
 
+// The bytes without their last `n`: a memory stream read to its end through a copy of its own.
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
+}
+
 mImageBitmap* NewFlic() {
     return new mImageFlic;
 }
@@ -146,6 +152,12 @@ TEST_F(ReaderSweepTest, Flic) {
               false, flic},
              {"remap.flc", NewFlic, flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), false,
               true, flic},
+             {"cut.flc",
+              NewFlic,
+              Cut(flc::WriteAnimation(flc::Kind::Flc, 20, 14, 60, frames), 7),
+              true,
+              false,
+              {"mImageFlic|Out of memory", "mFile|Out of memory"}},
              {"saver-116.flc", NewFlic, SaverFlic(116), true, false, flic},
              {"saver-118.flc", NewFlic, SaverFlic(118), false, false, flic},
              {"saver-122.flc", NewFlic, SaverFlic(122), true, false, flic},
