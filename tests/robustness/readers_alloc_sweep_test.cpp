@@ -78,7 +78,10 @@ protected:
                 s.draws.push_back(image->Draw(-3, 2, nullptr));
                 s.pixels.push_back(Pixels(target));
             }
-            // Then every frame again, each reached by a seek.
+            // A seek far ahead, then every frame again, each reached by a seek.
+            image->SeekFrame(frames - 1, 0);
+            s.draws.push_back(image->Draw(0, 0, nullptr));
+            s.pixels.push_back(Pixels(target));
             for (int32_t k = 0; k < frames && k < 20; k++) {
                 image->SeekFrame(k, 0);
                 s.draws.push_back(image->Draw(0, 0, nullptr));
@@ -115,7 +118,13 @@ protected:
 
     static void ExpectReportsAmongFor(const Picture& p, const std::vector<std::string>& reports,
                                       const std::string& path) {
-        std::vector<std::string> allowed = p.reports;
+        // A report ending in ":@" names the stream: the file's name, none for memory.
+        std::vector<std::string> allowed;
+        for (std::string a : p.reports) {
+            if (a.size() > 2 && a.compare(a.size() - 2, 2, ":@") == 0)
+                a = a.substr(0, a.size() - 2) + (p.inMemory ? "" : ":" + path.substr(0, 40));
+            allowed.push_back(a);
+        }
         allowed.push_back("mBitmap|Out of memory");
         allowed.push_back("mFile|Out of memory:" + path.substr(0, 40));
         sweep::ExpectReportsAmong(reports, allowed);
@@ -215,17 +224,27 @@ TEST_F(ReaderSweepTest, Avi) {
     std::vector<rle8::Picture> bars;
     for (int k = 0; k < 6; k++) bars.push_back(avifix::MovingBar(12, 5, k));
     avifix::Movie plain = avifix::RunLengthMovie(bars, 3);
+    // Long enough for a seek far ahead to go through the index to a key frame.
+    std::vector<rle8::Picture> many;
+    for (int k = 0; k < 16; k++) many.push_back(avifix::MovingBar(12, 5, k));
+    avifix::Movie indexed = avifix::RunLengthMovie(many, 4);
     avifix::Movie buffered = plain;
     buffered.streams[0].suggestedBufferSize = 64;
     buffered.recordLists = true;
     for (const Picture& p : std::vector<Picture>{
-             {"plain.avi", avi, avifix::Make(plain), false, false, {"mImageAVI|Out of memory*"}},
+             {"plain.avi", avi, avifix::Make(plain), false, false, {"mImageAVI|Out of memory:@"}},
+             {"indexed.avi",
+              avi,
+              avifix::Make(indexed),
+              false,
+              false,
+              {"mImageAVI|Out of memory:@"}},
              {"buffered.avi",
               avi,
               avifix::Make(buffered),
               true,
               false,
-              {"mImageAVI|Out of memory*"}},
+              {"mImageAVI|Out of memory:@"}},
          })
         Sweep(p);
 }
