@@ -46,7 +46,8 @@ inline void DrawAsTools(mImageBitmap& image, int32_t depth = 8) {
         return;
     }
     const int64_t drawn = int64_t(target.info->width) * target.info->height;
-    const int32_t frames = FramesWithinBudget(std::max(pixels, drawn), image.imageInfo->frames, 256);
+    const int32_t frames =
+        FramesWithinBudget(std::max(pixels, drawn), image.imageInfo->frames, 256);
     for (int32_t k = 0; k < frames; k++) {
         if (k > 0 && image.SeekFrame(k, 0) != k) break;
         if (image.Draw(0, 0, nullptr) < 0) break;
