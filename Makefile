@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz-smoke bench art format format-check clean deps install
+.PHONY: all build run test test-sanitize fuzz-smoke fuzz bench art format format-check clean deps install
 
 all: build
 
@@ -44,14 +44,18 @@ test-sanitize: deps
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# Every fuzz target for a short while on its seed corpus.
+# Every fuzz target's regression inputs, then the target for a short while on its seed corpus.
+# `make fuzz FUZZ_SECONDS=1800 FUZZ_JOBS=8 FUZZ_OUT=build-fuzz/runs` is the long run, side by
+# side, keeping the grown corpora and logs.
 FUZZ_SECONDS ?= 15
-fuzz-smoke:
+FUZZ_JOBS ?= 1
+FUZZ_OUT ?=
+fuzz-smoke fuzz:
 	@scripts/deps.sh build fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPYXLE_FUZZ=ON -DPYXLE_TESTS=OFF -DPYXLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@scripts/fuzz-smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
+	@scripts/fuzz.sh build-fuzz/bin $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_OUT)
 
 bench: build
 	@scripts/bench.sh

@@ -1,6 +1,7 @@
 // The AVI reader over arbitrary bytes: the headers, every frame drawn (clipped into a small
 // target) while the sound plays through the recording device, and seeks forward, back and
-// through the index, on memory and file streams.
+// through the index, then every frame as pyxle-media draws them, on memory and file streams.
+#include "fuzz/DrawAsTools.h"
 #include "fuzz/FuzzStreams.h"
 #include "media/mImageAVI.h"
 #include "platform/user.h"
@@ -20,6 +21,7 @@ void PumpSound() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestResetPlatform();
     TestUseManualClock(0);
+    const size_t blocks = TestLiveGlobalBlocks();
     FuzzStreams streams(data, size);
     uint8_t seek = size > 0 ? data[size - 1] : 0;
     for (bool file : {false, true}) {
@@ -46,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 movie.SeekFrame(-int32_t(seek % 9), 1);
                 movie.SeekFrame(seek % 4, 2);
                 movie.Draw(-20, -20, nullptr);
+                movie.SeekFrame(0, 0);
+                fuzz::DrawAsTools(movie, seek % 8 == 7 ? 24 : 8);
             }
             movie.SetTarget(nullptr);
+            fuzz::CheckLetGo(screen);
         }
+        if (TestLiveGlobalBlocks() != blocks + 1) std::abort(); // only the screen's block
         TestClearMessageBoxes();
     }
     TestResetPlatform();

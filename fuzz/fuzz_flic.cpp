@@ -1,15 +1,12 @@
-// The FLIC reader over arbitrary bytes, on memory and file streams: open, draw every frame
-// into an 8-bit target, seek backwards and forwards.
+// The FLIC reader over arbitrary bytes, on memory and file streams: open, draw frames into an
+// 8-bit target as a sprite does (placed, clipped, advancing by itself), seek backwards and
+// forwards, then as pyxle-media does (every frame into a target of the picture's size, or one
+// of another depth that the reader refuses).
+#include "fuzz/DrawAsTools.h"
 #include "fuzz/FuzzStreams.h"
 #include "media/mImageFlic.h"
 
-#include <algorithm>
-
 namespace {
-
-// Larger pictures only make each input slower (a BLACK chunk clears the whole picture);
-// the reader's own limit is far above this.
-constexpr uint32_t kMaxPixels = 1 << 16;
 
 void CheckDirty(const mImageFlic& image) {
     const FrameInfo* f = image.frameInfo;
@@ -18,39 +15,51 @@ void CheckDirty(const mImageFlic& image) {
         std::abort();
 }
 
-void Exercise(mImageFlic& image) {
+void DrawAsSprite(mImageFlic& image) {
     mBitmap target(40, 30, 8);
-    if (image.Open() != 1) return;
     image.SetTarget(&target);
     image.SetAutoAdvance(1);
-    int32_t frames = std::min(image.imageInfo->frames, 200);
+    // Every frame decodes into a picture of the stated size.
+    const int64_t pixels = int64_t(image.frameInfo->width) * image.frameInfo->height;
+    const int32_t frames = fuzz::FramesWithinBudget(pixels, image.imageInfo->frames, 200);
     RECT clip{3, 2, 37, 28};
     for (int32_t i = 0; i < frames; i++) {
         image.Draw(i % 7 - 3, i % 5 - 2, (i & 1) ? &clip : nullptr);
         CheckDirty(image);
     }
     image.SetAutoAdvance(0);
-    const int32_t seeks[][2] = {{0, 0}, {frames / 2, 0}, {1, 1}, {1, 2}, {0, 0}, {3, 0}, {2, 0}};
-    for (const auto& s : seeks) {
-        image.SeekFrame(s[0], s[1]);
+    // Within the frames drawn, so that a seek decodes no more than they did.
+    const int32_t seeks[] = {0, frames / 2, 1, frames - 1, 0, 3 % frames, 2 % frames};
+    for (int32_t s : seeks) {
+        image.SeekFrame(s, 0);
         image.Draw(0, 0, nullptr);
         CheckDirty(image);
     }
+    image.SeekFrame(1, 1);
+    image.Draw(0, 0, &clip);
     image.SetTarget(nullptr);
+    fuzz::CheckLetGo(target);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestResetPlatform();
-    if (size >= 12 && uint32_t(GetU16(data + 8)) * GetU16(data + 10) > kMaxPixels) return 0;
+    const size_t blocks = TestLiveGlobalBlocks();
     FuzzStreams streams(data, size);
+    const int32_t depth = size > 0 && data[size - 1] % 8 == 7 ? 24 : 8;
     for (bool file : {false, true}) {
-        mImageFlic image;
-        if (file) image.SetBufferSizes(64, 2048); // refills inside every chunk
-        streams.Open(image, file);
-        Exercise(image);
-        image.Close();
+        {
+            mImageFlic image;
+            if (file) image.SetBufferSizes(64, 2048); // refills inside every chunk
+            streams.Open(image, file);
+            if (image.Open() == 1) {
+                DrawAsSprite(image);
+                fuzz::DrawAsTools(image, depth);
+            }
+            image.Close();
+        }
+        if (TestLiveGlobalBlocks() != blocks) std::abort(); // a block outlived the reader
     }
     TestResetPlatform();
     return 0;
