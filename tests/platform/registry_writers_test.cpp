@@ -100,7 +100,7 @@ public:
     Observer(std::string file, int writer, int rounds)
         : file(std::move(file)), writer(writer), rounds(rounds) {}
 
-    // The file after this writer's round `round` (0: before any): "" or what is wrong.
+    // The file after this writer's round `round`: "" or what is wrong.
     std::string Check(int round) {
         std::string text = ReadText(file);
         if (text.empty()) return "the file is empty";
@@ -109,7 +109,7 @@ public:
 
         for (int w = 0; w < kWriters; w++) {
             const Key* key = hive.Find(OwnKey(w));
-            if (!key && (w != writer || round == 0)) continue; // not written yet
+            if (!key && w != writer) continue; // the other has not begun
             // The other writer may be amid its first round.
             DWORD tags[3];
             if (std::string error = TagsOf(key, tags, w != writer); !error.empty())
@@ -131,29 +131,25 @@ public:
             }
         }
 
-        if (round > 0) {
-            // The shared settings: every one whole, of one writer or the other.
-            DWORD tags[3];
-            if (std::string error = TagsOf(hive.Find(kSettingsKey), tags); !error.empty())
-                return std::string(kSettingsKey) + ": " + error + "\n" + text;
-            for (DWORD tag : tags)
-                if (WriterOf(tag) < 0 || WriterOf(tag) >= kWriters || RoundOf(tag) < 1 ||
-                    RoundOf(tag) > rounds)
-                    return std::string(kSettingsKey) + ": a value of no writer\n" + text;
-        }
+        // The shared settings: every one whole, of one writer or the other.
+        DWORD tags[3];
+        if (std::string error = TagsOf(hive.Find(kSettingsKey), tags); !error.empty())
+            return std::string(kSettingsKey) + ": " + error + "\n" + text;
+        for (DWORD tag : tags)
+            if (WriterOf(tag) < 0 || WriterOf(tag) >= kWriters || RoundOf(tag) < 1 ||
+                RoundOf(tag) > rounds)
+                return std::string(kSettingsKey) + ": a value of no writer\n" + text;
 
         // The registry API reads the same file.
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, OwnKey(writer).c_str(), 0, KEY_READ, &key) ==
-            ERROR_SUCCESS) {
-            DWORD tag = 0, size = 4;
-            LONG error = RegQueryValueExA(key, "sprite 2 count", nullptr, nullptr,
-                                          reinterpret_cast<BYTE*>(&tag), &size);
-            RegCloseKey(key);
-            if (error || tag != Tag(writer, round)) return "RegQueryValueExA read another value";
-        } else if (round > 0) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, OwnKey(writer).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
             return "RegOpenKeyExA found no key of this writer";
-        }
+        DWORD tag = 0, size = 4;
+        LONG error = RegQueryValueExA(key, "sprite 2 count", nullptr, nullptr,
+                                      reinterpret_cast<BYTE*>(&tag), &size);
+        RegCloseKey(key);
+        if (error || tag != Tag(writer, round)) return "RegQueryValueExA read another value";
         return std::string();
     }
 
