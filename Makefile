@@ -44,6 +44,12 @@ test-sanitize: deps
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The tests under valgrind's memcheck: any memory error or lost block of ours fails (slow: several
+# minutes; VALGRIND_JOBS programs at once, 3 by default).
+.PHONY: valgrind
+valgrind: build
+	@scripts/valgrind-tests.sh build
+
 # Every fuzz target's regression inputs, then the target for a short while on its seed corpus.
 # `make fuzz FUZZ_SECONDS=1800 FUZZ_JOBS=8 FUZZ_OUT=build-fuzz/runs` is the long run, side by
 # side, keeping the grown corpora and logs.

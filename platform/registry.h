@@ -10,7 +10,8 @@
 //
 // A file that cannot be read or is not understood in full (or is larger than 1 MiB) holds no
 // keys or values at all. It is never overwritten: before the next change it is kept aside as
-// registry.reg.bad (registry.reg.bad.1, .2, ... when that name is taken).
+// registry.reg.bad (registry.reg.bad.1, .2, ... when that name is taken), which a line on stderr
+// tells.
 //
 // Only HKEY_CURRENT_USER is offered; HKEY_LOCAL_MACHINE and the other roots answer
 // ERROR_ACCESS_DENIED. Key and value names are compared regardless of case and kept as first

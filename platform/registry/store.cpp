@@ -4,6 +4,7 @@
 #include "platform/testing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -201,20 +202,32 @@ public:
     LONG error = ERROR_SUCCESS;
 };
 
+// Tells the user on stderr, as nothing else would: the settings read as defaults from now on.
+void ReportKeptAside(const std::string& path, const std::string& aside) {
+    std::fprintf(stderr,
+                 "pyxle: the registry file %s could not be read; it is kept as %s and a new one "
+                 "is started\n",
+                 path.c_str(), aside.c_str());
+}
+
 // Keeps a damaged file as path.bad, or path.bad.N with the first N not taken.
 LONG KeepAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
         char suffix[16] = ".bad";
         if (n) std::snprintf(suffix, sizeof suffix, ".bad.%d", n);
         std::string aside = path + suffix;
-        if (link(path.c_str(), aside.c_str()) == 0) return ERROR_SUCCESS;
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            ReportKeptAside(path, aside);
+            return ERROR_SUCCESS;
+        }
         if (errno == ENOENT) return ERROR_SUCCESS; // gone already: nothing to keep
         if (errno == EEXIST) continue;
         // No hard link possible here: move it instead, to a name that is not taken.
         struct stat st;
         if (lstat(aside.c_str(), &st) == 0) continue;
-        if (rename(path.c_str(), aside.c_str()) == 0) return ERROR_SUCCESS;
-        return ErrorFromErrno(errno);
+        if (rename(path.c_str(), aside.c_str()) != 0) return ErrorFromErrno(errno);
+        ReportKeptAside(path, aside);
+        return ERROR_SUCCESS;
     }
     return ERROR_CANTWRITE;
 }

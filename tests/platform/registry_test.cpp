@@ -384,7 +384,11 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
         EXPECT_EQ(PeekDword("speed"), std::nullopt);
         EXPECT_EQ(ReadText(file), c.text);
 
+        testing::internal::CaptureStderr();
         EXPECT_EQ(SetDword("speed", 9), ERROR_SUCCESS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pyxle: the registry file " + file + " could not be read; it is kept as " + file +
+                      ".bad and a new one is started\n");
         EXPECT_EQ(ReadText(file + ".bad"), c.text);
         EXPECT_EQ(GetDword("speed"), 9u);
         pyxle::platform::regfile::Hive hive;
@@ -403,7 +407,10 @@ TEST_F(RegistryTest, UnreadableFileReadsEmptyAndIsKeptAside) {
     ASSERT_EQ(std::remove(file.c_str()), 0);
     ASSERT_TRUE(fs::create_directory(file));
     WriteText(file + "/inside", "kept");
-    EXPECT_EQ(GetDword("speed"), std::nullopt);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetDword("speed"), std::nullopt); // creates the key, so writes
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("kept as " + file + ".bad "),
+              std::string::npos);
     EXPECT_EQ(SetDword("count", 4), ERROR_SUCCESS);
     EXPECT_EQ(GetDword("count"), 4u);
     EXPECT_TRUE(fs::is_regular_file(file));
