@@ -1,0 +1,125 @@
+#!/bin/sh
+# The real saver, `pyxle /s`, at its fullest (5 large and 7 small sprites, speed 100) on a
+# virtual 1920x1080 X screen (Xvfb) for SECONDS (default 20; 600 with PYXLE_SOAK=1):
+#   - its resident memory (VmRSS) every 10 s stays within 1 MiB of the first sample's after
+#     warm-up (the sample at 10 s), to the end;
+#   - it still shows sprites over black at the end, and they still move;
+#   - SIGTERM ends it with status 0, and the pacing that PYXLE_REPORT_FRAMES=1 reports holds:
+#     as many frames as 60 ms periods fit in the run (less 5% and the start-up), a mean period of 60 to 62 ms
+#     and none over 120 ms (the loop never sleeps past its period; a loaded machine may delay
+#     the odd frame, so the bound is two periods rather than the 66 ms of the bench).
+# The samples and the figures are printed. Screenshots go to OUT_DIR. Exits 77 (skipped) when
+# Xvfb or the X tools are missing.
+# Usage: saver_soak_xvfb.sh PYXLE OUT_DIR [SECONDS]
+set -u
+pyxle=$1
+out=$2
+if [ "${PYXLE_SOAK:-}" = 1 ]; then seconds=${3:-600}; else seconds=${3:-20}; fi
+here=$(cd "$(dirname "$0")/../.." && pwd)
+interval=10    # s between samples of the resident memory
+warm=1         # the sample (counted from 0) that the later ones are held to
+tolerance=1024 # KiB of resident memory gained after warm-up
+
+[ "$seconds" -ge $((interval * (warm + 1))) ] 2>/dev/null || {
+    echo "saver_soak_xvfb: SECONDS must be at least $((interval * (warm + 1)))" >&2
+    exit 1
+}
+
+. "$here/tests/integration/xvfb_lib.sh"
+require_tools Xvfb xwd xwininfo convert compare
+begin "$out"
+suppress_library_leaks
+
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/pyxle"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"sprite 1 count"=dword:00000005\n"sprite 2 count"=dword:00000007\n"speed"=dword:00000064\n' \
+    >"$XDG_CONFIG_HOME/pyxle/registry.reg"
+
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+echo "pyxle /s, 12 sprites at speed 100, 1920x1080, $seconds s; VmRSS every $interval s"
+launched=$(date +%s.%N)
+PYXLE_REPORT_FRAMES=1 "$pyxle" /s 2>"$work/pyxle.err" &
+saver=$!
+track "$saver"
+if ! window_id "Screen Saver" >/dev/null; then
+    fail "no viewable window titled 'Screen Saver' within 5 s"
+    report "pyxle's output:" "$work/pyxle.err"
+fi
+started=$(date +%s)
+
+# The samples: "SECONDS KIB" lines, the first taken at once.
+: >"$work/rss"
+elapsed=0
+while [ "$elapsed" -le "$seconds" ] && running "$saver"; do
+    echo "$elapsed $(rss_kib "$saver")" >>"$work/rss"
+    [ "$elapsed" -ge "$seconds" ] && break
+    next=$((elapsed + interval))
+    [ "$next" -gt "$seconds" ] && next=$seconds
+    while [ $(($(date +%s) - started)) -lt "$next" ]; do sleep 0.2; done
+    elapsed=$next
+done
+
+if running "$saver"; then
+    pass "it runs for $seconds s"
+    shot soak_end_1
+    sleep 0.5
+    shot soak_end_2
+    tiles=$(tiles_with_colour "$out/soak_end_1.png")
+    [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen at the end" ||
+        fail "colour in only $tiles of 16 tiles of the screen at the end"
+    moved=$(pixels_differing "$out/soak_end_1.png" "$out/soak_end_2.png")
+    [ "$moved" -gt 1000 ] && pass "the sprites still move ($moved pixels changed in 0.5 s)" ||
+        fail "only $moved pixels changed in 0.5 s at the end"
+    ended=$(date +%s.%N)
+    kill -TERM "$saver"
+    if finished "$saver" 5; then
+        [ "$status" -eq 0 ] && pass "SIGTERM ends it with status 0" ||
+            fail "SIGTERM ended it with status $status"
+    else
+        fail "SIGTERM did not end it within 5 s"
+    fi
+else
+    finished "$saver" 1
+    fail "it ended after about $(($(date +%s) - started)) s with status $status"
+fi
+
+# Resident memory: the samples, then the growth after warm-up.
+awk -v warm="$warm" -v tol="$tolerance" '
+    { t[NR - 1] = $1; k[NR - 1] = $2; n = NR }
+    END {
+        line = "VmRSS (s: KiB):"
+        for (i = 0; i < n; i++) line = line " " t[i] ":" k[i]
+        print line
+        max = 0
+        for (i = 0; i < n; i++) if (k[i] > max) max = k[i]
+        printf "VmRSS first %d KiB, last %d KiB, max %d KiB\n", k[0], k[n - 1], max
+        if (n <= warm) { print "FAILED: fewer than " warm + 1 " samples of VmRSS"; exit 1 }
+        grown = 0
+        for (i = warm; i < n; i++) if (k[i] - k[warm] > grown) grown = k[i] - k[warm]
+        if (grown >= tol) {
+            printf "FAILED: VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n", grown, t[warm], tol
+            exit 1
+        }
+        printf "ok: VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n", grown, t[warm], tol
+    }' "$work/rss" || failures=$((failures + 1))
+
+# Pacing, as the frame loop reports it when it ends.
+frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
+    "$work/pyxle.err")
+if [ -z "$frames" ]; then
+    fail "no frame report from pyxle"
+else
+    # shellcheck disable=SC2086
+    set -- $frames
+    echo "pacing: $1 frames, mean period $2 ms, longest $3 ms"
+    # As many as 60 ms periods fit between the start and SIGTERM, less the start-up's.
+    run_s=$(awk -v a="$launched" -v b="${ended:-$launched}" 'BEGIN { printf "%.1f", b - a }')
+    awk -v n="$1" -v s="$run_s" 'BEGIN { e = s * 1000 / 60; exit !(n >= 0.95 * e - 10 && n <= e + 1) }' &&
+        pass "$1 frames in $run_s s" || fail "$1 frames in $run_s s, not one every 60 ms"
+    awk -v m="$2" 'BEGIN { exit !(m >= 60 && m <= 62) }' &&
+        pass "mean period $2 ms" || fail "mean period $2 ms, not 60 to 62 ms"
+    [ "$3" -le 120 ] && pass "longest period $3 ms" || fail "longest period $3 ms, over 120 ms"
+fi
+
+report "pyxle's output:" "$work/pyxle.err"
