@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz-smoke fuzz bench art format format-check clean deps install
+.PHONY: all build run test soak test-sanitize fuzz-smoke fuzz bench art format format-check clean deps install
 
 all: build
 
@@ -21,6 +21,11 @@ run: build
 
 test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
+
+# The same suite with PYXLE_SOAK=1, which turns the tests that have one into their long
+# variant: the saver's scene for a day of its clock, the real saver for 10 minutes under Xvfb.
+soak: build
+	@cd build && PYXLE_SOAK=1 ctest --output-on-failure -j $(JOBS)
 
 # Installs pyxle, the tools and the manual page under PREFIX, and the description that lists
 # Pyxle in XScreenSaver's settings where that XScreenSaver reads them (its own folder when it
