@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real saver, `pyxle /s`, at its fullest (5 large and 7 small sprites, speed 100) on a
 # virtual 1920x1080 X screen (Xvfb) for SECONDS (default 20; 600 with PYXLE_SOAK=1):
-#   - its resident memory (VmRSS) every 10 s stays within 1 MiB of the first sample's after
-#     warm-up (the sample at 10 s), to the end;
+#   - its resident memory (VmRSS) every 10 s stays within 1 MiB of the sample's after warm-up
+#     (the one at 10 s), to the end; so does the X server's, which grows with any picture,
+#     window or other X resource the saver makes and does not free;
 #   - it still shows sprites over black at the end, and they still move;
 #   - SIGTERM ends it with status 0, and the pacing that PYXLE_REPORT_FRAMES=1 reports holds:
 #     as many frames as 60 ms periods fit in the run (less 5% and the start-up), a mean period of 60 to 62 ms
@@ -48,11 +49,11 @@ if ! window_id "Screen Saver" >/dev/null; then
 fi
 started=$(date +%s)
 
-# The samples: "SECONDS KIB" lines, the first taken at once.
+# The samples: "SECONDS PYXLE_KIB XVFB_KIB" lines, the first taken at once.
 : >"$work/rss"
 elapsed=0
 while [ "$elapsed" -le "$seconds" ] && running "$saver"; do
-    echo "$elapsed $(rss_kib "$saver")" >>"$work/rss"
+    echo "$elapsed $(rss_kib "$saver") $(rss_kib "$XVFB_PID")" >>"$work/rss"
     [ "$elapsed" -ge "$seconds" ] && break
     next=$((elapsed + interval))
     [ "$next" -gt "$seconds" ] && next=$seconds
@@ -84,25 +85,28 @@ else
     fail "it ended after about $(($(date +%s) - started)) s with status $status"
 fi
 
-# Resident memory: the samples, then the growth after warm-up.
-awk -v warm="$warm" -v tol="$tolerance" '
-    { t[NR - 1] = $1; k[NR - 1] = $2; n = NR }
-    END {
-        line = "VmRSS (s: KiB):"
-        for (i = 0; i < n; i++) line = line " " t[i] ":" k[i]
-        print line
-        max = 0
-        for (i = 0; i < n; i++) if (k[i] > max) max = k[i]
-        printf "VmRSS first %d KiB, last %d KiB, max %d KiB\n", k[0], k[n - 1], max
-        if (n <= warm) { print "FAILED: fewer than " warm + 1 " samples of VmRSS"; exit 1 }
-        grown = 0
-        for (i = warm; i < n; i++) if (k[i] - k[warm] > grown) grown = k[i] - k[warm]
-        if (grown >= tol) {
-            printf "FAILED: VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n", grown, t[warm], tol
-            exit 1
-        }
-        printf "ok: VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n", grown, t[warm], tol
-    }' "$work/rss" || failures=$((failures + 1))
+# Resident memory: the samples, then the growth after warm-up, of pyxle (column 2) and of
+# Xvfb (column 3).
+rss_check() {
+    awk -v name="$1" -v col="$2" -v warm="$warm" -v tol="$tolerance" '
+        { t[NR - 1] = $1; k[NR - 1] = $col; n = NR }
+        END {
+            line = name " VmRSS (s:KiB):"
+            for (i = 0; i < n; i++) line = line " " t[i] ":" k[i]
+            print line
+            max = 0
+            for (i = 0; i < n; i++) if (k[i] > max) max = k[i]
+            printf "%s VmRSS first %d KiB, last %d KiB, max %d KiB\n", name, k[0], k[n - 1], max
+            if (n <= warm) { print "FAILED: fewer than " warm + 1 " samples of VmRSS"; exit 1 }
+            grown = 0
+            for (i = warm; i < n; i++) if (k[i] - k[warm] > grown) grown = k[i] - k[warm]
+            printf "%s: %s VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n",
+                   grown < tol ? "ok" : "FAILED", name, grown, t[warm], tol
+            exit grown >= tol
+        }' "$work/rss" || failures=$((failures + 1))
+}
+rss_check pyxle 2
+rss_check Xvfb 3
 
 # Pacing, as the frame loop reports it when it ends.
 frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
