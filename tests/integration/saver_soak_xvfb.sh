@@ -6,11 +6,12 @@
 #     window or other X resource the saver makes and does not free;
 #   - it still shows sprites over black at the end, and they still move;
 #   - SIGTERM ends it with status 0, and the pacing that PYXLE_REPORT_FRAMES=1 reports holds:
-#     as many frames as 60 ms periods fit in the run (less 5% and the start-up), a mean period of 60 to 62 ms
-#     and none over 120 ms (the loop never sleeps past its period; a loaded machine may delay
-#     the odd frame, so the bound is two periods rather than the 66 ms of the bench).
-# The samples and the figures are printed. Screenshots go to OUT_DIR. Exits 77 (skipped) when
-# Xvfb or the X tools are missing.
+#     as many frames as 60 ms periods fit in the run (less 5% and the start-up), a mean period
+#     of 60 to 62 ms and none over 120 ms (the loop never sleeps past its period; a loaded
+#     machine may delay the odd frame, so the bound is two periods, not the bench's 66 ms).
+# In a build with AddressSanitizer, whose quarantine holds freed memory back, pyxle's memory is
+# printed but not held to the tolerance. The samples and the figures are printed. Screenshots
+# go to OUT_DIR. Exits 77 (skipped) when Xvfb or the X tools are missing.
 # Usage: saver_soak_xvfb.sh PYXLE OUT_DIR [SECONDS]
 set -u
 pyxle=$1
@@ -30,6 +31,8 @@ tolerance=1024 # KiB of resident memory gained after warm-up
 require_tools Xvfb xwd xwininfo convert compare
 begin "$out"
 suppress_library_leaks
+pyxle_tolerance=$tolerance
+ldd "$pyxle" 2>/dev/null | grep -q 'libasan' && pyxle_tolerance=-
 
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/pyxle"
@@ -81,14 +84,14 @@ if running "$saver"; then
         fail "SIGTERM did not end it within 5 s"
     fi
 else
-    finished "$saver" 1
+    finished "$saver" 1 || status=unknown
     fail "it ended after about $(($(date +%s) - started)) s with status $status"
 fi
 
 # Resident memory: the samples, then the growth after warm-up, of pyxle (column 2) and of
-# Xvfb (column 3).
+# Xvfb (column 3). Arguments: NAME COLUMN TOLERANCE_KIB ("-": printed only).
 rss_check() {
-    awk -v name="$1" -v col="$2" -v warm="$warm" -v tol="$tolerance" '
+    awk -v name="$1" -v col="$2" -v warm="$warm" -v tol="$3" '
         { t[NR - 1] = $1; k[NR - 1] = $col; n = NR }
         END {
             line = name " VmRSS (s:KiB):"
@@ -100,13 +103,18 @@ rss_check() {
             if (n <= warm) { print "FAILED: fewer than " warm + 1 " samples of VmRSS"; exit 1 }
             grown = 0
             for (i = warm; i < n; i++) if (k[i] - k[warm] > grown) grown = k[i] - k[warm]
+            if (tol == "-") {
+                printf "%s VmRSS grew by %d KiB after %d s (not held in a sanitized build)\n",
+                       name, grown, t[warm]
+                exit 0
+            }
             printf "%s: %s VmRSS grew by %d KiB after %d s (tolerance %d KiB)\n",
-                   grown < tol ? "ok" : "FAILED", name, grown, t[warm], tol
-            exit grown >= tol
+                   grown < tol + 0 ? "ok" : "FAILED", name, grown, t[warm], tol
+            exit grown >= tol + 0
         }' "$work/rss" || failures=$((failures + 1))
 }
-rss_check pyxle 2
-rss_check Xvfb 3
+rss_check pyxle 2 "$pyxle_tolerance"
+rss_check Xvfb 3 "$tolerance"
 
 # Pacing, as the frame loop reports it when it ends.
 frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \

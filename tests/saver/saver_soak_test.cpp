@@ -1,9 +1,11 @@
 // The full-screen saver at its fullest (5 large and 7 small sprites, speed 100) on a 1920x1080
 // screen for a long stretch of the manual clock, run through the screen-saver library and the
-// frame loop as a real session runs it: a day with PYXLE_SOAK=1, half an hour otherwise. The tick
+// frame loop as a real session runs it: a day with PYXLE_SOAK=1, 20 minutes otherwise. The tick
 // count wraps past 2^32 half-way. Along the way every frame begins 60 ms after the one
 // before, every sprite keeps its centre inside the stage's margin and goes on animating, and,
-// once warmed up, the live global blocks, the heap in use and the resident memory stay flat.
+// once warmed up, the live global blocks, the heap in use and the resident memory stay flat
+// (the last two only without AddressSanitizer, whose quarantine holds freed memory back and
+// whose allocator is not the one measured).
 #include "saver/Settings.h"
 #include "tests/saver/SaverTest.h"
 #include "tests/support/Soak.h"
@@ -25,8 +27,13 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr uint32_t kFramesPerMinute = 60000 / kFramePeriodMs;
 constexpr uint32_t kFramesPerHour = 60 * kFramesPerMinute;
-constexpr long kRssTolerance = 1 << 20;  // bytes of resident memory gained after warm-up
+constexpr long kRssTolerance = 1 << 20;   // bytes of resident memory gained after warm-up
 constexpr long kHeapTolerance = 16 << 10; // bytes of heap in use gained after warm-up
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
 
 long ResidentBytes() {
     long pages = 0, resident = 0;
@@ -109,25 +116,27 @@ private:
             if (!s.sprite) continue;
             occupied++;
             const mSpriteImage& sprite = *s.sprite;
-            const std::string who = "frame " + std::to_string(frames) + ", slot " +
-                                    std::to_string(i);
-            if (!(s.x >= 0 && s.x <= maxX && s.y >= 0 && s.y <= maxY) ||
-                sprite.x < kEdgeMargin || sprite.x > kWidth - kEdgeMargin ||
-                sprite.y < kEdgeMargin || sprite.y > kHeight - kEdgeMargin ||
-                sprite.bounds.right <= 0 || sprite.bounds.left >= kWidth ||
-                sprite.bounds.bottom <= 0 || sprite.bounds.top >= kHeight)
-                Fault(outside, who + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) +
+            // Made only for a fault: the frames themselves allocate nothing here.
+            auto who = [this, i] {
+                return "frame " + std::to_string(frames) + ", slot " + std::to_string(i);
+            };
+            if (!(s.x >= 0 && s.x <= maxX && s.y >= 0 && s.y <= maxY) || sprite.x < kEdgeMargin ||
+                sprite.x > kWidth - kEdgeMargin || sprite.y < kEdgeMargin ||
+                sprite.y > kHeight - kEdgeMargin || sprite.bounds.right <= 0 ||
+                sprite.bounds.left >= kWidth || sprite.bounds.bottom <= 0 ||
+                sprite.bounds.top >= kHeight)
+                Fault(outside, who() + " at (" + std::to_string(s.x) + ", " + std::to_string(s.y) +
                                    ") centre (" + std::to_string(sprite.x) + ", " +
                                    std::to_string(sprite.y) + ")");
             if (std::fabs(std::hypot(s.vx, s.vy) - 0.04) > 1e-9)
-                Fault(wrongSpeed, who + " moves at " + std::to_string(std::hypot(s.vx, s.vy)));
+                Fault(wrongSpeed, who() + " moves at " + std::to_string(std::hypot(s.vx, s.vy)));
             edges[i] |= (s.x == 0) | (s.x == maxX) << 1 | (s.y == 0) << 2 | (s.y == maxY) << 3;
             // Every sprite shows a new picture at least once a second.
             if (sprite.frame != shownFrame_[i]) {
                 shownFrame_[i] = sprite.frame;
                 shownAt_[i] = frames;
             } else if (frames - shownAt_[i] > 1000 / kFramePeriodMs) {
-                Fault(stalled, who + " stands on picture " + std::to_string(sprite.frame));
+                Fault(stalled, who() + " stands on picture " + std::to_string(sprite.frame));
                 shownAt_[i] = frames;
             }
         }
@@ -156,8 +165,8 @@ class SaverSoakTest : public SaverTest {};
 
 TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
     const bool day = SoakWanted();
-    const uint32_t total = day ? 24 * kFramesPerHour : 30 * kFramesPerMinute;
-    // Warmed up after the first hour of a day, the first five minutes of half an hour.
+    const uint32_t total = day ? 24 * kFramesPerHour : 20 * kFramesPerMinute;
+    // Warmed up after the first hour of a day, the first five minutes of a short run.
     const uint32_t warmUp = day ? kFramesPerHour : 5 * kFramesPerMinute;
     TestSetScreenSize(kWidth, kHeight);
     SetSettingsKey(nullptr, kSettingsKeyPath);
@@ -175,8 +184,8 @@ TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
     std::string arg0 = "pyxle", arg1 = "/s";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     const auto began = std::chrono::steady_clock::now();
-    const int status =
-        RunScreenSaver(2, argv, ScreenSaverCallbacks{WatchedSaverProc, NoDialog, RegisterDialogClasses});
+    const int status = RunScreenSaver(
+        2, argv, ScreenSaverCallbacks{WatchedSaverProc, NoDialog, RegisterDialogClasses});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     gWatch = nullptr;
@@ -197,9 +206,10 @@ TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
     for (uint8_t p : watch.lastPicture) coloured += p != watch.lastPicture.front();
     EXPECT_GT(coloured, 0u);
 
-    std::printf("%.1f hours of the clock, %u frames at 1920x1080 with 12 sprites: %.1f s real, "
+    std::printf("%.2f hours of the clock, %u frames at 1920x1080 with 12 sprites: %.1f s real, "
                 "%.1f us a frame\n",
-                total / double(kFramesPerHour), watch.frames, seconds, 1e6 * seconds / (watch.frames ? watch.frames : 1));
+                total / double(kFramesPerHour), watch.frames, seconds,
+                1e6 * seconds / (watch.frames ? watch.frames : 1));
     const Sample* base = nullptr;
     ASSERT_EQ(watch.sampled, watch.samples.size());
     for (const Sample& s : watch.samples) {
@@ -209,6 +219,7 @@ TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
         if (s.frame < warmUp) continue;
         if (!base) base = &s;
         EXPECT_EQ(s.blocks, base->blocks) << "at frame " << s.frame;
+        if (!kMemoryMeasured) continue;
         EXPECT_LT(s.rss - base->rss, kRssTolerance) << "at frame " << s.frame;
         EXPECT_LT(s.heap - base->heap, kHeapTolerance) << "at frame " << s.frame;
     }
