@@ -10,6 +10,7 @@
 #include "tests/saver/SaverTest.h"
 #include "tests/support/Soak.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -210,7 +211,9 @@ TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
                 "%.1f us a frame\n",
                 total / double(kFramesPerHour), watch.frames, seconds,
                 1e6 * seconds / (watch.frames ? watch.frames : 1));
+    // After warm-up: the most that each figure rose above its value then.
     const Sample* base = nullptr;
+    long blocksGrown = 0, rssGrown = 0, heapGrown = 0;
     ASSERT_EQ(watch.sampled, watch.samples.size());
     for (const Sample& s : watch.samples) {
         if (s.frame % (day ? kFramesPerHour : 5 * kFramesPerMinute) == 0)
@@ -218,12 +221,19 @@ TEST_F(SaverSoakTest, FullestSceneRunsFlatInsideAndOnTime) {
                         s.frame / double(kFramesPerHour), s.blocks, s.rss >> 10, s.heap >> 10);
         if (s.frame < warmUp) continue;
         if (!base) base = &s;
-        EXPECT_EQ(s.blocks, base->blocks) << "at frame " << s.frame;
-        if (!kMemoryMeasured) continue;
-        EXPECT_LT(s.rss - base->rss, kRssTolerance) << "at frame " << s.frame;
-        EXPECT_LT(s.heap - base->heap, kHeapTolerance) << "at frame " << s.frame;
+        blocksGrown = std::max(blocksGrown, long(s.blocks) - long(base->blocks));
+        rssGrown = std::max(rssGrown, s.rss - base->rss);
+        heapGrown = std::max(heapGrown, s.heap - base->heap);
     }
     ASSERT_NE(base, nullptr);
+    std::printf("after warm-up at %.2f h: live blocks rose by %ld, RSS by %ld KiB, heap in use by "
+                "%ld KiB\n",
+                base->frame / double(kFramesPerHour), blocksGrown, rssGrown >> 10, heapGrown >> 10);
+    EXPECT_EQ(blocksGrown, 0);
+    if (kMemoryMeasured) {
+        EXPECT_LT(rssGrown, kRssTolerance);
+        EXPECT_LT(heapGrown, kHeapTolerance);
+    }
 }
 
 } // namespace
