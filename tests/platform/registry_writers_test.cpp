@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/registry/file.h"
 #include "tests/support/PlatformTest.h"
+#include "tests/support/Soak.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,8 +38,7 @@ const char* const kSettingNames[] = {"speed", "sprite 1 count", "sprite 2 count"
 constexpr int kWriters = 2;
 
 int Rounds() {
-    const char* soak = std::getenv("PYXLE_SOAK");
-    return soak && std::strcmp(soak, "1") == 0 ? 1000 : 100;
+    return SoakWanted() ? 1000 : 100;
 }
 
 // Each value written says who wrote it and in which round.

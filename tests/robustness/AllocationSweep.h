@@ -5,22 +5,16 @@
 #pragma once
 
 #include "platform/testing.h"
+#include "tests/support/Soak.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace sweep {
-
-inline bool Soak() {
-    const char* value = std::getenv("PYXLE_SOAK");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
 
 // The scenario is told which allocation fails (0: none). It builds, runs and tears down all it
 // uses, and checks what it saw against the run without failure.
@@ -36,7 +30,7 @@ struct Result {
 inline std::vector<int> Plan(int allocations, int shortRuns) {
     std::vector<int> plan;
     const int stride =
-        Soak() || allocations <= shortRuns ? 1 : (allocations + shortRuns - 1) / shortRuns;
+        SoakWanted() || allocations <= shortRuns ? 1 : (allocations + shortRuns - 1) / shortRuns;
     for (int n = 1; n <= allocations; n += stride) plan.push_back(n);
     for (int n = std::max(1, allocations - 3); n <= allocations; n++)
         if (plan.back() < n) plan.push_back(n);

@@ -31,7 +31,7 @@ protected:
     }
 
     // Frames each run animates: a few, or when soaking several turns of the animations.
-    static int Frames() { return sweep::Soak() ? 60 : 5; }
+    static int Frames() { return SoakWanted() ? 60 : 5; }
 
     static void Print(const char* name, const sweep::Result& r) {
         std::printf("[ sweep    ] %s: %d allocations, %d runs\n", name, r.allocations, r.runs);

@@ -1,5 +1,5 @@
-// Long runs: a test with a long and a short variant runs the long one when PYXLE_SOAK=1 is in
-// the environment (`make soak`), the short one otherwise (`make test`).
+// Long runs: a test with a long and a short variant runs the long one when PYXLE_SOAK is set
+// in the environment to anything but 0 (`make soak` sets it to 1), the short one otherwise.
 #pragma once
 
 #include <cstdlib>
@@ -7,5 +7,5 @@
 
 inline bool SoakWanted() {
     const char* soak = std::getenv("PYXLE_SOAK");
-    return soak && std::strcmp(soak, "1") == 0;
+    return soak && *soak && std::strcmp(soak, "0") != 0;
 }
