@@ -232,16 +232,19 @@ Difference FindDifference(const uint8_t* a, const uint8_t* b, int64_t n) {
     return Difference{first, end};
 }
 
-// Rows that changed this few rows apart are shown as one rectangle: each rectangle costs the
-// display a request and its own round of conversion.
-constexpr int64_t kRowsApart = 8;
+// A row that changed joins the rectangle of those above it when the rectangle then holds at
+// most this many pixels that did not change (rows between that did not change included): each
+// rectangle costs a request to the display and a round of conversion, each pixel in it the
+// conversion of a pixel.
+constexpr int64_t kMostUnchanged = 2048;
 
 // Copies pixels unchanged to a window and shows only those that differ from what it showed
 // before: the parts of a frame that stayed the same cost the display nothing. A row's changed
 // bytes are found from both ends, and rows near each other that changed are shown together.
 void CopyToWindowShowingChanges(const Plane& src, const Destination& d, const Transfer& t) {
     const Plane& dst = d.plane;
-    int64_t top = 0, bottom = 0, left = 0, right = 0; // rows changed and not yet shown
+    // The rows changed and not yet shown, and how many of their pixels changed.
+    int64_t top = 0, bottom = 0, left = 0, right = 0, changed = 0;
     auto show = [&] {
         if (bottom > top) Changed(d, t.dx + left, t.dy + top, right - left, bottom - top);
         top = bottom = 0;
@@ -252,15 +255,20 @@ void CopyToWindowShowingChanges(const Plane& src, const Destination& d, const Tr
         Difference diff = FindDifference(from, to, t.w);
         if (diff.first == diff.end) continue;
         std::memcpy(to + diff.first, from + diff.first, size_t(diff.end - diff.first));
-        if (bottom > top && k - bottom >= kRowsApart) show();
+        int64_t l = std::min(left, diff.first), r = std::max(right, diff.end);
+        if (bottom > top &&
+            (r - l) * (k + 1 - top) - changed - (diff.end - diff.first) > kMostUnchanged)
+            show();
         if (bottom == top) {
             top = k;
-            left = diff.first;
-            right = diff.end;
+            left = l = diff.first;
+            right = r = diff.end;
+            changed = 0;
         }
         bottom = k + 1;
-        left = std::min(left, diff.first);
-        right = std::max(right, diff.end);
+        left = l;
+        right = r;
+        changed += diff.end - diff.first;
     }
     show();
 }
