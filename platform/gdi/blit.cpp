@@ -238,6 +238,14 @@ Difference FindDifference(const uint8_t* a, const uint8_t* b, int64_t n) {
 // conversion of a pixel.
 constexpr int64_t kMostUnchanged = 2048;
 
+// The window's pixels were last touched a frame ago and are mostly out of the caches: each row
+// is asked for a few rows before it is compared, so that the comparisons do not wait for them.
+constexpr int64_t kRowsAhead = 4;
+void PrefetchRow(const uint8_t* row, int64_t n) {
+    for (int64_t x = 0; x < n; x += 64) __builtin_prefetch(row + x);
+    __builtin_prefetch(row + n - 1);
+}
+
 // Copies pixels unchanged to a window and shows only those that differ from what it showed
 // before: the parts of a frame that stayed the same cost the display nothing. A row's changed
 // bytes are found from both ends, and rows near each other that changed are shown together.
@@ -252,6 +260,7 @@ void CopyToWindowShowingChanges(const Plane& src, const Destination& d, const Tr
     for (int64_t k = 0; k < t.h; k++) {
         const uint8_t* from = src.At(t.sx, t.sy + k);
         uint8_t* to = dst.At(t.dx, t.dy + k);
+        if (k + kRowsAhead < t.h) PrefetchRow(dst.At(t.dx, t.dy + k + kRowsAhead), t.w);
         Difference diff = FindDifference(from, to, t.w);
         if (diff.first == diff.end) continue;
         std::memcpy(to + diff.first, from + diff.first, size_t(diff.end - diff.first));

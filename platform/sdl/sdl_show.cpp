@@ -65,13 +65,26 @@ void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lo
     }
 }
 
+constexpr int32_t kRowsAhead = 4;
+
 void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, const SDL_Rect& r,
              const uint32_t* lookup) {
     int bytes = target->format->BytesPerPixel;
+    auto rowOut = [&](int32_t y) {
+        return static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
+               size_t(r.x) * size_t(bytes);
+    };
+    const size_t rowBytes = size_t(r.w) * size_t(bytes);
     for (int32_t y = r.y; y < r.y + r.h; y++) {
         const uint8_t* in = pixels + size_t(y) * size_t(pitch) + size_t(r.x);
-        uint8_t* out = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
-                       size_t(r.x) * size_t(bytes);
+        uint8_t* out = rowOut(y);
+        // The window surface is mostly out of the caches: rows a few ahead are asked for, to be
+        // written, so that the writes do not wait for them.
+        if (y + kRowsAhead < r.y + r.h) {
+            uint8_t* ahead = rowOut(y + kRowsAhead);
+            for (size_t x = 0; x < rowBytes; x += 64) __builtin_prefetch(ahead + x, 1);
+            __builtin_prefetch(ahead + rowBytes - 1, 1);
+        }
         switch (bytes) {
         case 4:
             ConvertRow<uint32_t>(in, out, r.w, lookup);
