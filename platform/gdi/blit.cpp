@@ -5,6 +5,7 @@
 #include "platform/user/draw_target.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -174,11 +175,121 @@ bool DestinationOf(Dc* dc, Destination* out) {
     return true;
 }
 
-void Changed(const Destination& d, const Transfer& t) {
-    if (d.bitmap) return;
-    RECT r{LONG(t.dx + d.target.originX), LONG(t.dy + d.target.originY),
-           LONG(t.dx + d.target.originX + t.w), LONG(t.dy + d.target.originY + t.h)};
+// Of the destination's pixels (x, y) to (x + w, y + h), in its plane's coordinates, shown.
+void Changed(const Destination& d, int64_t x, int64_t y, int64_t w, int64_t h) {
+    RECT r{LONG(x + d.target.originX), LONG(y + d.target.originY), LONG(x + d.target.originX + w),
+           LONG(y + d.target.originY + h)};
     SurfacePixelsChanged(d.target.topLevel, r);
+}
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Of the 8 bytes of a word loaded from memory whose bits `diff` are set, the place of the
+// first and of the last in memory order.
+int64_t FirstByte(uint64_t diff) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                       : std::countl_zero(diff)) /
+           8;
+}
+int64_t LastByte(uint64_t diff) {
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(diff)
+                                                           : std::countr_zero(diff)) /
+                   8;
+}
+
+// Where two runs of n bytes differ: from the first byte that differs to past the last; first
+// == end when they are the same. Most rows of a frame are the same, so 32 bytes are compared a
+// round, and the ends of a difference found a word at a time.
+struct Difference {
+    int64_t first, end;
+};
+Difference FindDifference(const uint8_t* a, const uint8_t* b, int64_t n) {
+    int64_t first = 0;
+    for (; first + 32 <= n; first += 32)
+        if ((Load64(a + first) ^ Load64(b + first)) |
+            (Load64(a + first + 8) ^ Load64(b + first + 8)) |
+            (Load64(a + first + 16) ^ Load64(b + first + 16)) |
+            (Load64(a + first + 24) ^ Load64(b + first + 24)))
+            break;
+    for (; first + 8 <= n; first += 8)
+        if (uint64_t diff = Load64(a + first) ^ Load64(b + first)) {
+            first += FirstByte(diff);
+            break;
+        }
+    while (first < n && a[first] == b[first]) first++;
+    if (first == n) return Difference{n, n};
+    int64_t end = n;
+    for (; end - 8 >= first; end -= 8)
+        if (uint64_t diff = Load64(a + end - 8) ^ Load64(b + end - 8)) {
+            end -= 7 - LastByte(diff);
+            break;
+        }
+    while (a[end - 1] == b[end - 1]) end--;
+    return Difference{first, end};
+}
+
+// A row that changed joins the rectangle of those above it when the rectangle then holds at
+// most this many pixels that did not change (rows between that did not change included): each
+// rectangle costs a request to the display and a round of conversion, each pixel in it the
+// conversion of a pixel.
+constexpr int64_t kMostUnchanged = 2048;
+
+// The window's pixels were last touched a frame ago and are mostly out of the caches: each row
+// is asked for a few rows before it is compared, so that the comparisons do not wait for them.
+constexpr int64_t kRowsAhead = 4;
+void PrefetchRow(const uint8_t* row, int64_t n) {
+    for (int64_t x = 0; x < n; x += 64) __builtin_prefetch(row + x);
+    __builtin_prefetch(row + n - 1);
+}
+
+// Copies pixels unchanged to a window and shows only those that differ from what it showed
+// before: the parts of a frame that stayed the same cost the display nothing. A row's changed
+// bytes are found from both ends, and rows near each other that changed are shown together.
+void CopyToWindowShowingChanges(const Plane& src, const Destination& d, const Transfer& t) {
+    const Plane& dst = d.plane;
+    // The rows changed and not yet shown, and how many of their pixels changed.
+    int64_t top = 0, bottom = 0, left = 0, right = 0, changed = 0;
+    auto show = [&] {
+        if (bottom > top) Changed(d, t.dx + left, t.dy + top, right - left, bottom - top);
+        top = bottom = 0;
+    };
+    for (int64_t k = 0; k < t.h; k++) {
+        const uint8_t* from = src.At(t.sx, t.sy + k);
+        uint8_t* to = dst.At(t.dx, t.dy + k);
+        if (k + kRowsAhead < t.h) PrefetchRow(dst.At(t.dx, t.dy + k + kRowsAhead), t.w);
+        Difference diff = FindDifference(from, to, t.w);
+        if (diff.first == diff.end) continue;
+        std::memcpy(to + diff.first, from + diff.first, size_t(diff.end - diff.first));
+        int64_t l = std::min(left, diff.first), r = std::max(right, diff.end);
+        if (bottom > top &&
+            (r - l) * (k + 1 - top) - changed - (diff.end - diff.first) > kMostUnchanged)
+            show();
+        if (bottom == top) {
+            top = k;
+            left = l = diff.first;
+            right = r = diff.end;
+            changed = 0;
+        }
+        bottom = k + 1;
+        left = l;
+        right = r;
+        changed += diff.end - diff.first;
+    }
+    show();
+}
+
+// Copies the transfer and shows what changed of a window.
+void CopyTo(const Plane& src, const Destination& d, const Transfer& t, const Translation& map) {
+    if (!d.bitmap && map.identity && src.base != d.plane.base) {
+        CopyToWindowShowingChanges(src, d, t);
+        return;
+    }
+    Copy(src, d.plane, t, map);
+    if (!d.bitmap) Changed(d, t.dx, t.dy, t.w, t.h);
 }
 
 // The translation of a BITMAPINFO's colour table towards the destination.
@@ -225,8 +336,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (!DestinationOf(d, &to)) return FALSE;
     Transfer t{x, y, sourceX, sourceY, width, height};
     if (width <= 0 || height <= 0 || !Clip(t, BitmapPlane(*sb), to.plane)) return TRUE;
-    Copy(BitmapPlane(*sb), to.plane, t, to.bitmap ? ToBitmap(*sb, *to.bitmap) : ToScreen(*sb));
-    Changed(to, t);
+    CopyTo(BitmapPlane(*sb), to, t, to.bitmap ? ToBitmap(*sb, *to.bitmap) : ToScreen(*sb));
     return TRUE;
 }
 
@@ -264,8 +374,7 @@ int StretchDIBits(HDC hdc, int destX, int destY, int destWidth, int destHeight, 
     uint32_t count = h.biClrUsed == 0 ? 256 : std::min<DWORD>(h.biClrUsed, 256);
     const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     Translation scratch;
-    Copy(src, to.plane, t, DibTranslation(dc, to, table, count, usage, &scratch));
-    Changed(to, t);
+    CopyTo(src, to, t, DibTranslation(dc, to, table, count, usage, &scratch));
     return destHeight;
 }
 

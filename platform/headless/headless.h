@@ -17,7 +17,8 @@ struct Surface {
     RECT screenRect;
     std::string title;
     bool coverScreen;
-    uint32_t shows; // ShowRects calls so far
+    uint32_t shows;               // ShowRects calls so far
+    std::vector<RECT> shownRects; // the rectangles they showed, in order
 };
 
 // An output of the recording device: what was queued and not yet played, in order.

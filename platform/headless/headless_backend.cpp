@@ -36,7 +36,7 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
     }
     uint32_t id = s.nextSurface++;
     if (s.nextSurface == 0) s.nextSurface = 1;
-    s.surfaces[id] = Surface{rect, spec.title ? spec.title : "", spec.coverScreen, 0};
+    s.surfaces[id] = Surface{rect, spec.title ? spec.title : "", spec.coverScreen, 0, {}};
     return id;
 }
 
@@ -58,10 +58,13 @@ void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
     if (height) *height = r.bottom - r.top;
 }
 
-void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, const RECT*, int32_t,
-               const PALETTEENTRY*) {
+void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, const RECT* rects,
+               int32_t count, const PALETTEENTRY*) {
     auto it = S().surfaces.find(surface);
-    if (it != S().surfaces.end()) it->second.shows++;
+    if (it == S().surfaces.end()) return;
+    it->second.shows++;
+    if (rects && count > 0)
+        it->second.shownRects.insert(it->second.shownRects.end(), rects, rects + count);
 }
 
 bool WaitEvent(BackendEvent* event, uint32_t) {

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pyxle::platform::sdl {
 namespace {
 
@@ -50,6 +54,39 @@ void ConvertRow(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t n
     for (; x < n; x++) o[x] = Out(lookup[in[x]]);
 }
 
+// Rows of 32-bit pixels. The window surface is shared with the display, which reads what is
+// updated, so a plain write has to fetch each line back from it first; whole lines are written
+// past the caches instead, 16 pixels at a time, and only the ends of a row plainly.
+// StreamedDone then makes those writes visible, before the display is told of them.
+#if defined(__SSE2__)
+void ConvertRow32(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t n,
+                  const uint32_t* __restrict lookup) {
+    uint32_t* __restrict o = reinterpret_cast<uint32_t*>(out);
+    uintptr_t at = reinterpret_cast<uintptr_t>(o);
+    int32_t head = int32_t(((64 - (at & 63)) & 63) / 4);
+    if (at % 4 != 0 || head + 16 > n) {
+        ConvertRow<uint32_t>(in, out, n, lookup);
+        return;
+    }
+    int32_t x = 0;
+    for (; x < head; x++) o[x] = lookup[in[x]];
+    for (; x + 16 <= n; x += 16)
+        for (int32_t k = x; k < x + 16; k += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + k),
+                             _mm_set_epi32(int(lookup[in[k + 3]]), int(lookup[in[k + 2]]),
+                                           int(lookup[in[k + 1]]), int(lookup[in[k]])));
+    for (; x < n; x++) o[x] = lookup[in[x]];
+}
+void StreamedDone() {
+    _mm_sfence();
+}
+#else
+void ConvertRow32(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
+    ConvertRow<uint32_t>(in, out, n, lookup);
+}
+void StreamedDone() {}
+#endif
+
 void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lookup) {
     for (int32_t x = 0; x < n; x++, out += 3) {
         uint32_t v = lookup[in[x]];
@@ -65,16 +102,29 @@ void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lo
     }
 }
 
+constexpr int32_t kRowsAhead = 4;
+
 void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, const SDL_Rect& r,
              const uint32_t* lookup) {
     int bytes = target->format->BytesPerPixel;
+    auto rowOut = [&](int32_t y) {
+        return static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
+               size_t(r.x) * size_t(bytes);
+    };
+    const size_t rowBytes = size_t(r.w) * size_t(bytes);
     for (int32_t y = r.y; y < r.y + r.h; y++) {
         const uint8_t* in = pixels + size_t(y) * size_t(pitch) + size_t(r.x);
-        uint8_t* out = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
-                       size_t(r.x) * size_t(bytes);
+        uint8_t* out = rowOut(y);
+        // Other depths write through the caches: rows a few ahead are asked for, to be
+        // written, so that the writes do not wait for them.
+        if (bytes != 4 && y + kRowsAhead < r.y + r.h) {
+            uint8_t* ahead = rowOut(y + kRowsAhead);
+            for (size_t x = 0; x < rowBytes; x += 64) __builtin_prefetch(ahead + x, 1);
+            __builtin_prefetch(ahead + rowBytes - 1, 1);
+        }
         switch (bytes) {
         case 4:
-            ConvertRow<uint32_t>(in, out, r.w, lookup);
+            ConvertRow32(in, out, r.w, lookup);
             break;
         case 3:
             ConvertRow24(in, out, r.w, lookup);
@@ -176,6 +226,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
 
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
+    StreamedDone();
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
     gFirstFrameReport.Note(pixels, pitch, clipped, palette);

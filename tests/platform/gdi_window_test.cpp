@@ -1,9 +1,13 @@
 // Transfers into windows: clipping to the window and its ancestors, colours through the system
-// palette, and palette animation seen at once.
+// palette, palette animation seen at once, and only what changed shown.
+#include "platform/headless/headless.h"
 #include "platform/user.h"
+#include "platform/user/user_private.h"
 #include "tests/platform/GdiTest.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -168,6 +172,100 @@ TEST_F(WindowBlitTest, PaletteIndexesGoToTheRealizedSlots) {
     EXPECT_EQ(Pixels(top)[0], 200);
     EXPECT_EQ(Pixels(top)[1], 3);
     ReleaseDC(top, dc);
+}
+
+// The rectangles shown of a window's surface since they were last taken.
+std::vector<RECT> TakeShown(HWND hwnd) {
+    const pyxle::platform::user::Window* w = pyxle::platform::user::Find(hwnd);
+    if (!w) return {};
+    auto it = pyxle::platform::headless::S().surfaces.find(w->surface);
+    if (it == pyxle::platform::headless::S().surfaces.end()) return {};
+    std::vector<RECT> shown = std::move(it->second.shownRects);
+    it->second.shownRects.clear();
+    return shown;
+}
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RECT& p, const RECT& q) {
+        return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom;
+    });
+}
+
+std::string Describe(const std::vector<RECT>& rects) {
+    std::string out;
+    for (const RECT& r : rects)
+        out += "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom) + "} ";
+    return out;
+}
+
+// A blit of a stage to its window shows what differs from what the window held, found from
+// both ends of each row whatever the row's length, with rows that changed near each other
+// shown as one rectangle and rows far apart as rectangles of their own.
+TEST_F(WindowBlitTest, ABlitShowsOnlyThePixelsThatChanged) {
+    struct Point {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Point> changed;
+        std::vector<RECT> shown;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"the first pixel", {{0, 0}}, {{0, 0, 1, 1}}},
+        {"the last pixel", {{199, 39}}, {{199, 39, 200, 40}}},
+        {"in the last block's overlap", {{170, 8}}, {{170, 8, 171, 9}}},
+        {"two ends of a row", {{37, 5}, {150, 5}}, {{37, 5, 151, 6}}},
+        {"a word's last byte and the next's first", {{7, 1}, {8, 1}}, {{7, 1, 9, 2}}},
+        {"rows near each other", {{10, 2}, {12, 6}}, {{10, 2, 13, 7}}},
+        {"wide rows far apart",
+         {{0, 2}, {199, 2}, {0, 30}, {199, 30}},
+         {{0, 2, 200, 3}, {0, 30, 200, 31}}},
+    };
+    HWND wide = Window(WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr);
+    ASSERT_NE(wide, nullptr);
+    Section stage = Stage(wide, 200, 40);
+    HDC dc = GetDC(wide);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BitBlt(dc, 0, 0, 200, 40, stage.dc, 0, 0, SRCCOPY));
+        TakeShown(wide);
+        for (const Point& p : c.changed) stage.bits[p.y * stage.stride + p.x] ^= 0x55;
+        ASSERT_TRUE(BitBlt(dc, 0, 0, 200, 40, stage.dc, 0, 0, SRCCOPY));
+        std::vector<RECT> shown = TakeShown(wide);
+        EXPECT_TRUE(SameRects(shown, c.shown)) << Describe(shown);
+        std::vector<uint8_t> pixels = Pixels(wide);
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 200; x++)
+                ASSERT_EQ(pixels[size_t(y * 200 + x)], stage.bits[y * stage.stride + x])
+                    << x << "," << y;
+    }
+    // A part of the stage to another place: the window's own coordinates are shown.
+    stage.bits[8 * stage.stride + 7] ^= 0x55;
+    ASSERT_TRUE(BitBlt(dc, 5, 7, 50, 20, stage.dc, 3, 2, SRCCOPY));
+    std::vector<RECT> shown = TakeShown(wide);
+    EXPECT_FALSE(shown.empty());
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 200, 40, stage.dc, 0, 0, SRCCOPY));
+    TakeShown(wide);
+    stage.bits[8 * stage.stride + 7] ^= 0x55;
+    ASSERT_TRUE(BitBlt(dc, 5, 7, 50, 20, stage.dc, 3, 2, SRCCOPY));
+    shown = TakeShown(wide);
+    // The window held the stage at (0, 0); at (5, 7) from (3, 2) every row but the unchanged
+    // parts differs, and the changed source pixel (7, 8) lands on (9, 13).
+    std::vector<uint8_t> pixels = Pixels(wide);
+    EXPECT_EQ(pixels[13 * 200 + 9], stage.bits[8 * stage.stride + 7]);
+    bool covered = false;
+    for (const RECT& r : shown)
+        covered = covered || (r.left <= 9 && 9 < r.right && r.top <= 13 && 13 < r.bottom);
+    EXPECT_TRUE(covered) << Describe(shown);
+    for (const RECT& r : shown) {
+        EXPECT_GE(r.left, 5);
+        EXPECT_GE(r.top, 7);
+        EXPECT_LE(r.right, 55);
+        EXPECT_LE(r.bottom, 27);
+    }
+    ReleaseDC(wide, dc);
 }
 
 } // namespace

@@ -177,6 +177,33 @@ TEST_F(SdlBackendTest, OnlyTheGivenRectanglesAreConverted) {
                 << x << "," << y;
 }
 
+// Rows long enough to be written a cache line at a time, starting and ending anywhere in one.
+TEST_F(SdlBackendTest, LongRowsAreConvertedWholeWhereverTheyStartAndEnd) {
+    constexpr int32_t kW = 120, kH = 6;
+    HWND hwnd = Make(WS_POPUP, 0, 0, kW, kH);
+    uint32_t id = SurfaceOf(hwnd);
+    std::vector<uint8_t> pixels(kW * kH);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(i * 7 + 3);
+    std::vector<PALETTEENTRY> palette = DistinctPalette(0);
+    RECT first{0, 0, 1, 1};
+    kSdlBackend.ShowRects(id, pixels.data(), kW, kW, kH, &first, 1, palette.data());
+    for (int32_t left : {0, 1, 3, 15, 16, 17}) {
+        for (int32_t right : {left + 16, left + 17, left + 31, left + 64, kW - 1, kW}) {
+            Poison(id);
+            RECT r{left, 1, right, 5};
+            kSdlBackend.ShowRects(id, pixels.data(), kW, kW, kH, &r, 1, palette.data());
+            SDL_Surface* s = PixelsOf(id);
+            for (int32_t y = 0; y < kH; y++)
+                for (int32_t x = 0; x < kW; x++) {
+                    bool inside = x >= left && x < right && y >= 1 && y < 5;
+                    ASSERT_EQ(ColourAt(s, x, y),
+                              inside ? Rgb(palette[pixels[size_t(y * kW + x)]]) : kPoison)
+                        << x << "," << y << " in " << left << ".." << right;
+                }
+        }
+    }
+}
+
 TEST_F(SdlBackendTest, DrawnPixelsShowInSystemColoursAndExposureShowsAll) {
     HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 10);
     uint32_t id = SurfaceOf(hwnd);
