@@ -63,8 +63,11 @@ void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, cons
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end()) return;
     it->second.shows++;
-    if (rects && count > 0)
-        it->second.shownRects.insert(it->second.shownRects.end(), rects, rects + count);
+    std::vector<RECT>& shown = it->second.shownRects;
+    if (rects && count > 0) shown.insert(shown.end(), rects, rects + count);
+    // The oldest go: a surface shown for hours would otherwise hold every rectangle.
+    constexpr size_t kKept = 4096;
+    if (shown.size() > kKept) shown.erase(shown.begin(), shown.end() - kKept);
 }
 
 bool WaitEvent(BackendEvent* event, uint32_t) {
