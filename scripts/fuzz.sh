@@ -59,7 +59,10 @@ run_one() {
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
-    edges=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    # Edges the grown corpus covers, as one pass over it counts them (fork mode's own figure
+    # counts otherwise).
+    edges=$("$target" -runs=0 -timeout=20 -rss_limit_mb=2048 "$out/$name" "fuzz/corpus/$short" 2>&1 |
+        grep -o 'INITED cov: [0-9]*' | tail -n 1 | cut -d' ' -f3)
     echo "== $name: $seconds s, $runs runs, $edges edges, corpus $(ls "$out/$name" | wc -l)"
 }
 
