@@ -8,6 +8,7 @@
 #include "engine/mSpriteImage.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "tools/common/OpenFailure.h"
 #include "tools/common/ReadInFolder.h"
 
 #include <algorithm>
@@ -49,8 +50,12 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 mImageBitmap* OpenPicture(const std::string& path) {
     mImageBitmap* image = CreateImageForFile(path.c_str());
     if (!image) return nullptr;
-    if (image->OpenFile(path.c_str(), 0) != 1 || image->Open() != 1 ||
-        image->imageInfo->frames < 1) {
+    int32_t before = gErrorReports;
+    bool opened = image->OpenFile(path.c_str(), 0) == 1 && image->Open() == 1;
+    if (!opened || image->imageInfo->frames < 1) {
+        if (gErrorReports == before)
+            std::fprintf(stderr, "pyxle-play: %s: %s\n", path.c_str(),
+                         opened ? "it holds no frame" : WhyNotOpened(image).c_str());
         if (image->info->isOpen) image->mFile::Close();
         delete image;
         return nullptr;
