@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, soak)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get line is printed and the script fails.
 set -eu
@@ -21,6 +21,9 @@ for group in "$@"; do
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
+    # The makers of the real files that scripts/real-files.sh runs the tools over (ImageMagick,
+    # FFmpeg, sox; the Debian packages whose files it takes are fetched, not installed).
+    soak) packages="$packages imagemagick ffmpeg sox coreutils" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
