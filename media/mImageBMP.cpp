@@ -111,8 +111,12 @@ bool mImageBMP::ReadColorTable(int32_t count) {
 }
 
 int32_t mImageBMP::Open() {
-    int32_t start = Seek(0, 1);
+    // Opened again (a sprite opens its picture when it is given it and when it goes on a
+    // stage): the headers are read again from where they were, not from where drawing left
+    // the stream.
+    int32_t start = imageInfo->tag == kTagBmp ? Seek(headerStart, 0) : Seek(0, 1);
     if (start < 0) return 0;
+    headerStart = start;
     if (!ReadFileHeader(start) || !ReadInfoHeader() || !ReadColorTable(colorCount)) return 0;
     ImageInfo* image = imageInfo;
     image->imageWidth = frameInfo->width;

@@ -49,6 +49,8 @@ mImagePCX::~mImagePCX() {
 }
 
 int32_t mImagePCX::Open() {
+    // Opened again (as a sprite does on a stage): the header is read again from where it was.
+    if (imageInfo->tag == kTagPcx && Seek(dataOffset - pcx::kHeaderSize, 0) < 0) return 0;
     if (!OpenPage()) return 0;
     if (!pageMode) ReadTailPalette(DataLength() - pcx::kTailPaletteSize);
     return 1;
