@@ -23,14 +23,14 @@ Movie OneFrameMovie(uint32_t handler) {
 struct Refused {
     const char* name;
     std::vector<uint8_t> bytes;
-    const char* reason;     // what stderr says after the file's name
-    bool opens;             // info succeeds: only the frames fail
+    const char* reason; // what stderr says after the file's name
+    bool opens;         // info succeeds: only the frames fail
 };
 
 std::vector<Refused> RefusedMovies() {
     // A RIFF "AVI " form without its header list.
-    std::vector<uint8_t> headless = {'R', 'I', 'F', 'F', 12, 0, 0, 0, 'A', 'V', 'I', ' ',
-                                     'J', 'U', 'N', 'K', 0, 0,  0, 0};
+    std::vector<uint8_t> headless = {'R', 'I', 'F', 'F', 12,  0,   0, 0, 'A', 'V',
+                                     'I', ' ', 'J', 'U', 'N', 'K', 0, 0, 0,   0};
     Movie unknown = OneFrameMovie(FourCC("XVID"));
     unknown.streams[0].format = avifix::VideoFormat(8, 6, FourCC("XVID"));
     Movie cut = OneFrameMovie(FourCC("MRLE"));
@@ -84,12 +84,13 @@ TEST_F(ToolRefusalsTest, PlayerNamesTheFileAndTheReason) {
         std::string said;
         // The file is refused before a window is made: SDL's offscreen driver stands in for a
         // display, and no sound device is opened.
-        int status = Run("env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                             play + " " + file,
+        int status = Run("env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + play +
+                             " " + file,
                          &said);
         EXPECT_EQ(status, 1) << r.name << "\n" << said;
         EXPECT_NE(said.find("pyxle-play: " + file + ": " + r.reason), std::string::npos)
-            << r.name << "\n" << said;
+            << r.name << "\n"
+            << said;
     }
 }
 
