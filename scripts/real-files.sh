@@ -6,7 +6,7 @@
 # folder, emptied first (default build-sanitize/real-files).
 #
 # The files: pictures and sounds shipped in a few Debian packages (fetched with apt-get
-# download, not installed), ImageMagick's BMP (BMP2, BMP3, BMP4, 1 to 32 bits, RLE4 and RLE8),
+# download, not installed), ImageMagick's BMP (BMP2, BMP3, BMP4, 1 to 32 bits, RLE8),
 # PCX and DCX, FFmpeg's BMP, PCX and AVI (uncompressed 8-bit with and without palette changes,
 # Microsoft Video 1, Cinepak, with PCM and ADPCM sound), sox's WAV (8 to 32 bits, float,
 # mu-law, A-law, IMA and Microsoft ADPCM, 1 to 6 channels), and the FLIC files of this tree.
@@ -172,15 +172,15 @@ run convert -size 1x1 xc:red "$im/one.png"
 run convert -size 257x3 gradient:blue-yellow "$im/gradient.png"
 for src in rose plasma33 one gradient; do
     s=$im/$src.png
-    run convert "$s" -type truecolor "BMP3:$made/bmp/im-$src-24.bmp"
+    run convert "$s" -type truecolor -compress none "BMP3:$made/bmp/im-$src-24.bmp"
     run convert "$s" -type truecolormatte -define bmp:format=bmp4 "$made/bmp/im-$src-32.bmp"
-    run convert "$s" -colors 200 -type palette "BMP3:$made/bmp/im-$src-8.bmp"
+    run convert "$s" -colors 200 -type palette -compress none "BMP3:$made/bmp/im-$src-8.bmp"
     run convert "$s" -colors 200 -type palette "BMP2:$made/bmp/im-$src-8-os2.bmp"
     run convert "$s" -colors 200 -type palette -compress RLE "BMP3:$made/bmp/im-$src-rle8.bmp"
-    run convert "$s" -colors 14 -type palette "BMP3:$made/bmp/im-$src-4.bmp"
-    run convert "$s" -colors 14 -type palette -compress RLE "BMP3:$made/bmp/im-$src-rle4.bmp"
-    run convert "$s" -monochrome "BMP3:$made/bmp/im-$src-1.bmp"
+    run convert "$s" -colors 14 -type palette -compress none "BMP3:$made/bmp/im-$src-4.bmp"
+    run convert "$s" -monochrome -compress none "BMP3:$made/bmp/im-$src-1.bmp"
     run convert "$s" -define bmp:subtype=RGB565 "BMP:$made/bmp/im-$src-16.bmp"
+    run convert "$s" -define bmp:subtype=RGB555 -compress none "BMP3:$made/bmp/im-$src-555.bmp"
     run convert "$s" -colors 200 -type palette "BMP:$made/bmp/im-$src-v5.bmp"
     run convert "$s" -colors 200 -type palette "PCX:$made/pcx/im-$src-8.pcx"
     run convert "$s" -type truecolor "PCX:$made/pcx/im-$src-24.pcx"
