@@ -96,6 +96,24 @@ TEST_F(SoundToolTest, PlaySendsEverySampleToTheSoundAndReturnsAtTheEnd) {
     EXPECT_NEAR(std::stod(r.out.substr(at + 18)), 0.5, 0.01) << r.out;
 }
 
+// A sound of no samples (as sox writes for an empty one, or one whose samples the file lost)
+// plays nothing and says so, without blaming the sound output; endless passes end too.
+TEST_F(SoundToolTest, PlayOfAnEmptySoundSaysThereIsNothingToPlay) {
+    wavfix::Wav empty;
+    empty.dataBytes = 0;
+    std::string wav = Wav("empty.wav", empty);
+    for (const char* passes : {"", " --passes 0"}) {
+        Result r = Shell(Disk(dir.path() + "/x.raw") + "timeout 20 " + media + " play '" + wav +
+                         "'" + passes);
+        EXPECT_EQ(r.status, 0) << passes << ": " << r.out;
+        EXPECT_NE(
+            r.out.find("pyxle-media: " + wav + ": the sound holds no samples; nothing played"),
+            std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("could not be opened"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
     std::string wav = Wav("a.wav", wavfix::Wav{});
     wavfix::Wav wide;

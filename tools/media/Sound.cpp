@@ -121,6 +121,12 @@ int PlaySound(int argc, char** argv) {
         std::fprintf(stderr, "pyxle-media: no sound output on this machine\n");
         return 1;
     }
+    // An empty sound (or one whose samples the file lost) has nothing to play: that is no
+    // failure of the sound output.
+    if (player->format->lengthBytes <= 0) {
+        std::fprintf(stderr, "pyxle-media: %s: the sound holds no samples; nothing played\n", path);
+        return 0;
+    }
     if (player->Play(0, passes) != 1) {
         const WAVEFORMATEX& f = *player->waveFormat;
         if (waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR) {
