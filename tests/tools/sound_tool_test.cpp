@@ -114,10 +114,22 @@ TEST_F(SoundToolTest, PlayOfAnEmptySoundSaysThereIsNothingToPlay) {
     }
 }
 
+// Endless passes play until interrupted: SIGTERM (and so Ctrl-C's SIGINT) ends the program,
+// which no display's event queue is there to take as a quit.
+TEST_F(SoundToolTest, EndlessPlayEndsAtSigterm) {
+    std::string wav = Wav("a.wav", wavfix::Wav{});
+    // timeout's status 124: the program ended at its SIGTERM; 137: it had to be killed.
+    Result r = Shell(Disk(dir.path() + "/x.raw") + "timeout -k 10 -s TERM 1 " + media +
+                     " play --passes 0 '" + wav + "'");
+    EXPECT_EQ(r.status, 124) << r.out;
+}
+
 TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
     std::string wav = Wav("a.wav", wavfix::Wav{});
     wavfix::Wav wide;
     wide.bits = 24;
+    wavfix::Wav slow; // a rate no sound has
+    slow.rate = 1;
     struct Case {
         std::string args;
         const char* says;
@@ -127,7 +139,8 @@ TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
                           Case{"play '" + wav + "' --loud", "unknown option --loud"},
                           Case{"play '" + wav + "' '" + wav + "'", "play takes one file"},
                           Case{"play '" + dir.path() + "/none.wav'", "File open error"},
-                          Case{"play '" + Wav("w.wav", wide) + "'", "cannot play it"}}) {
+                          Case{"play '" + Wav("w.wav", wide) + "'", "cannot play it"},
+                          Case{"play '" + Wav("slow.wav", slow) + "'", "cannot play it"}}) {
         Result r = Shell(Disk(dir.path() + "/x.raw") + media + " " + c.args);
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
