@@ -130,6 +130,10 @@ TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
     wide.bits = 24;
     wavfix::Wav slow; // a rate no sound has
     slow.rate = 1;
+    // A format record (PCM, 1 channel, 22050 Hz, 8 bits) and samples without the RIFF form
+    // around them, as a movie's sound stream holds them: no file to play.
+    std::vector<uint8_t> headerless = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0};
+    headerless.resize(400, 128);
     struct Case {
         std::string args;
         const char* says;
@@ -140,7 +144,9 @@ TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
                           Case{"play '" + wav + "' '" + wav + "'", "play takes one file"},
                           Case{"play '" + dir.path() + "/none.wav'", "File open error"},
                           Case{"play '" + Wav("w.wav", wide) + "'", "cannot play it"},
-                          Case{"play '" + Wav("slow.wav", slow) + "'", "cannot play it"}}) {
+                          Case{"play '" + Wav("slow.wav", slow) + "'", "cannot play it"},
+                          Case{"play '" + dir.Write("raw.bin", headerless) + "'",
+                               "no WAV sound (it needs a RIFF WAVE header)"}}) {
         Result r = Shell(Disk(dir.path() + "/x.raw") + media + " " + c.args);
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
