@@ -216,8 +216,10 @@ tone="-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5"
         "$made/avi/ff-pal8-u8-stereo.avi"
     ff $src $tone -vf "$pal" -c:v rawvideo -pix_fmt pal8 -c:a adpcm_ms "$made/avi/ff-pal8-adpcm.avi"
     ff $src -c:v rawvideo -pix_fmt bgr24 "$made/avi/ff-bgr24.avi"
-    ff $src -c:v msvideo1 "$made/avi/ff-msvideo1.avi"
-    ff $src $tone -c:v cinepak -c:a pcm_s16le "$made/avi/ff-cinepak-s16.avi"
+    # Microsoft Video 1 and Cinepak code blocks of 4 x 4 pixels.
+    ff -f lavfi -i testsrc=size=40x24:rate=10:duration=0.5 -c:v msvideo1 "$made/avi/ff-msvideo1.avi"
+    ff -f lavfi -i testsrc=size=40x24:rate=10:duration=0.5 $tone -c:v cinepak -c:a pcm_s16le \
+        "$made/avi/ff-cinepak-s16.avi"
     ff -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -c:v cinepak -g 10 \
         "$made/avi/ff-cinepak-50.avi"
     ff -f lavfi -i testsrc=size=1x1:rate=10:duration=0.2 -vf "$pal" -c:v rawvideo -pix_fmt pal8 \
