@@ -113,8 +113,12 @@ bool mImageBMP::ReadColorTable(int32_t count) {
 int32_t mImageBMP::Open() {
     // A stream that could not be opened has told why.
     if (!info->isOpen) return 0;
-    int32_t start = Seek(0, 1);
+    // Opened again (a sprite opens its picture when it is given it and when it goes on a
+    // stage): the headers are read again from where they were, not from where drawing left
+    // the stream.
+    int32_t start = imageInfo->tag == kTagBmp ? Seek(headerStart, 0) : Seek(0, 1);
     if (start < 0) return 0;
+    headerStart = start;
     if (!ReadFileHeader(start) || !ReadInfoHeader()) return 0;
     if (!ReadColorTable(colorCount)) {
         Seek(start, 0); // out of memory: a later Open reads the picture from its start again

@@ -43,5 +43,6 @@ private:
 
     int32_t fileOffBits = 0; // from the file header, until the offset of the rows is known
     int32_t colorCount = 0;  // colour-table entries read, at most 256
+    int32_t headerStart = 0; // stream offset of the file header, once opened
     RGBQUAD* paletteEntries = nullptr; // paletteBlock's entries
 };

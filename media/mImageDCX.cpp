@@ -23,7 +23,8 @@ uint32_t mImageDCX::PageOffset(int32_t page) const {
 int32_t mImageDCX::Open() {
     // A stream that could not be opened has told why.
     if (!info->isOpen) return 0;
-    int32_t start = Seek(0, 1);
+    // Opened again (as a sprite does on a stage): the table is read again from where it was.
+    int32_t start = tableLoaded ? Seek(dcxStart, 0) : Seek(0, 1);
     if (start < 0) return 0;
     dcxStart = start;
     std::memset(pageTable, 0, sizeof pageTable);

@@ -50,7 +50,10 @@ mImagePCX::~mImagePCX() {
 
 int32_t mImagePCX::Open() {
     // A stream that could not be opened has told why.
-    if (!info->isOpen || !OpenPage()) return 0;
+    if (!info->isOpen) return 0;
+    // Opened again (as a sprite does on a stage): the header is read again from where it was.
+    if (imageInfo->tag == kTagPcx && Seek(dataOffset - pcx::kHeaderSize, 0) < 0) return 0;
+    if (!OpenPage()) return 0;
     if (!pageMode) ReadTailPalette(DataLength() - pcx::kTailPaletteSize);
     return 1;
 }

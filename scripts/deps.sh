@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get line is printed and the script fails.
 set -eu
@@ -22,6 +22,9 @@ for group in "$@"; do
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
     valgrind) packages="$packages valgrind" ;;
+    # The makers of the real files that scripts/real-files.sh runs the tools over (ImageMagick,
+    # FFmpeg, sox; the Debian packages whose files it takes are fetched, not installed).
+    soak) packages="$packages imagemagick ffmpeg sox coreutils" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

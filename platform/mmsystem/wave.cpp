@@ -18,6 +18,9 @@ namespace pyxle::platform::mmsystem {
 namespace {
 
 constexpr uint32_t kMaxRate = 384000;
+// Below this no sound is recorded, and a device buffer of such a rate would play for minutes
+// (SDL's own audio thread then holds the device's close that long).
+constexpr uint32_t kMinRate = 1000;
 constexpr uint16_t kMaxChannels = 8;
 constexpr DWORD kAllFormats = 0x0FFF; // every WAVE_FORMAT_xMxx and xSxx bit
 constexpr DWORD kFullVolume = 0xFFFFFFFF;
@@ -65,7 +68,7 @@ bool FormatPlays(const WAVEFORMATEX& f) {
     if (f.wFormatTag != WAVE_FORMAT_PCM) return false;
     if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
     if (f.nChannels == 0 || f.nChannels > kMaxChannels) return false;
-    if (f.nSamplesPerSec == 0 || f.nSamplesPerSec > kMaxRate) return false;
+    if (f.nSamplesPerSec < kMinRate || f.nSamplesPerSec > kMaxRate) return false;
     return f.nBlockAlign == f.nChannels * (f.wBitsPerSample / 8);
 }
 

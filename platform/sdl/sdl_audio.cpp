@@ -13,10 +13,11 @@ namespace {
 
 struct Output {
     SDL_AudioDeviceID device = 0;
-    uint64_t queued = 0;      // bytes queued since the open
-    uint32_t bufferBytes = 0; // what the device takes from the queue at a time
-    uint32_t bufferMs = 0;    // and how long that plays
-    uint32_t drainedAt = 0;   // SDL_GetTicks when the queue was first seen empty; 0 while not
+    uint64_t queued = 0;         // bytes queued since the open
+    uint32_t bufferBytes = 0;    // what the device takes from the queue at a time
+    uint32_t bufferMs = 0;       // and how long that plays
+    uint64_t bytesPerSecond = 0; // of the sound as queued
+    uint32_t drainedAt = 0;      // SDL_GetTicks when the queue was first seen empty; 0 while not
 };
 
 struct AudioState {
@@ -35,7 +36,13 @@ bool AudioUp() {
     AudioState& a = A();
     if (!a.tried) {
         a.tried = true;
+        // Sound without SDL's display (pyxle-media play): nothing would take the quit event
+        // that SDL's own SIGINT and SIGTERM handlers make, so the signals keep their usual
+        // effect and end the program. With the display, SDL's video has installed them already.
+        bool display = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+        if (!display) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         a.up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!display) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, nullptr);
     }
     return a.up;
 }
@@ -64,7 +71,8 @@ uint32_t Open(const AudioFormat& format) {
     if (device == 0) return 0;
     SDL_PauseAudioDevice(device, 0);
     uint32_t ms = have.freq > 0 ? uint32_t(uint64_t(have.samples) * 1000 / uint32_t(have.freq)) : 0;
-    A().outputs[device] = Output{device, 0, have.size, ms + 1, 0};
+    uint64_t perSecond = uint64_t(format.rate) * format.channels * (format.bits / 8);
+    A().outputs[device] = Output{device, 0, have.size, ms + 1, perSecond, 0};
     return device;
 }
 
@@ -89,10 +97,13 @@ uint64_t Done(uint32_t output) {
         o->drainedAt = 0;
         return o->queued - std::min(waiting, o->queued);
     }
-    // The queue is empty, but the device plays the last bytes it took for a while yet.
+    // The queue is empty, but the device plays the last bytes it took for a while yet: at
+    // most a buffer's time, and no longer than all that was queued takes (a buffer of a sound
+    // of a few frames a second would otherwise play for minutes).
     uint32_t now = std::max<uint32_t>(SDL_GetTicks(), 1);
     if (o->drainedAt == 0) o->drainedAt = now;
-    if (now - o->drainedAt >= o->bufferMs) return o->queued;
+    uint64_t queuedMs = o->bytesPerSecond ? o->queued * 1000 / o->bytesPerSecond + 1 : 0;
+    if (now - o->drainedAt >= std::min<uint64_t>(o->bufferMs, queuedMs)) return o->queued;
     return o->queued - std::min<uint64_t>(o->bufferBytes, o->queued);
 }
 

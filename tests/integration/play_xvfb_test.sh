@@ -10,6 +10,7 @@
 #   - a script with a jump to a missing label: the report shows as a box and on stderr, and
 #     the player ends with status 1 once the box is closed;
 #   - bouncing-ball.txt: the frames that render parameters cut from a sprite sheet turn;
+#   - a BMP and a PCX picture show side by side, reporting nothing;
 #   - a file that is no picture: reported the same way, status 1; SIGTERM ends a run with 0.
 # Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb, the X tools or the X fonts
 # (which SDL's message boxes are drawn with) are missing.
@@ -226,6 +227,23 @@ for case in script picture; do
         fail "bad $case: still running 5 s after the box was answered"
     fi
 done
+
+# --- Still pictures: a BMP and a PCX (ImageMagick's rose) show beside each other, and the
+# player reports nothing (their readers neither open twice wrongly nor are asked for what they
+# cannot do).
+convert rose: -colors 200 -type palette "PCX:$work/rose.pcx"
+run_player ball-sheet.bmp "$work/rose.pcx"
+if id=$(window_id "pyxle-play: ball-sheet.bmp"); then
+    sleep 0.5
+    shot play_stills "$(area_of "$id")"
+    tiles=$(tiles_with_colour "$out/play_stills.png")
+    [ "$tiles" -ge 3 ] && pass "stills: both pictures show ($tiles tiles of 16 not black)" ||
+        fail "stills: only $tiles tiles of 16 are not black"
+    ends_at_a_key "$id" "stills"
+    quiet "stills"
+else
+    fail "stills: no window within 5 s"
+fi
 
 # --- SIGTERM.
 run_player planet.flc

@@ -369,3 +369,43 @@ TEST_F(BmpTest, PaletteBlockIsFreedWithTheImage) {
 }
 
 } // namespace
+
+namespace {
+
+// A sprite opens its picture when it is given it and again when it goes on a stage, after the
+// picture has moved the stream: the second Open reads the same headers and the picture draws
+// the same, in memory and from a file.
+TEST_F(BmpTest, OpeningAgainAfterDrawingReadsTheSameHeaders) {
+    TempDir dir;
+    for (int bits : {8, 24}) {
+        Bmp b = MakeBmp(7, 5, bits, 3);
+        for (bool file : {false, true}) {
+            std::unique_ptr<mImageBMP> image;
+            if (file) {
+                image = std::make_unique<mImageBMP>();
+                ASSERT_EQ(image->OpenFile(dir.Write("b.bmp", b.Bytes()).c_str(), 0), 1);
+            } else {
+                image = OverMemory(b.Bytes());
+            }
+            std::string what = std::to_string(bits) + (file ? " bits, file" : " bits, memory");
+            auto target = Target(9, 7);
+            ASSERT_EQ(image->Open(), 1) << what;
+            image->SetTarget(target.get());
+            EXPECT_EQ(image->Draw(1, 1, nullptr), 0) << what;
+            for (int again = 0; again < 2; again++) {
+                ASSERT_EQ(image->Open(), 1) << what;
+                EXPECT_EQ(image->frameInfo->width, 7) << what;
+                EXPECT_EQ(image->frameInfo->height, 5) << what;
+                auto fresh = Target(9, 7);
+                image->SetTarget(fresh.get());
+                EXPECT_EQ(image->Draw(1, 1, nullptr), 0) << what;
+                ExpectPlaced(*fresh, b, 1, 1, RECT{0, 0, 9, 7}, what);
+                image->SetTarget(nullptr);
+            }
+            image->Close();
+        }
+    }
+    EXPECT_EQ(TakeReports(), Reports{});
+}
+
+} // namespace

@@ -456,3 +456,47 @@ TEST_F(PcxTest, DcxPageTablesThatPointAstray) {
 }
 
 } // namespace
+
+namespace {
+
+// A sprite opens its picture when it is given it and again when it goes on a stage, after the
+// picture has moved the stream: the second Open reads the same header (and, for a DCX file,
+// the same page table, selecting page 0 again) and the picture draws the same.
+TEST_F(PcxTest, OpeningAgainAfterDrawingReadsTheSameHeader) {
+    for (bool file : {false, true}) {
+        Pcx p = MakePcx(9, 4, 8, 1, 2);
+        auto image = Over(p.Bytes(), file);
+        ASSERT_EQ(image->Open(), 1);
+        auto target = Target(12, 8);
+        image->SetTarget(target.get());
+        EXPECT_EQ(image->Draw(0, 0, nullptr), 0);
+        for (int again = 0; again < 2; again++) {
+            ASSERT_EQ(image->Open(), 1) << file;
+            EXPECT_EQ(image->imageInfo->tag, kTagPcx);
+            auto fresh = Target(12, 8);
+            image->SetTarget(fresh.get());
+            EXPECT_EQ(image->Draw(2, 1, nullptr), 0);
+            ExpectPlaced(*fresh, p, 2, 1, RECT{0, 0, 12, 8}, "PCX opened again");
+            ExpectColors(image->frameInfo->palette, p.tailPalette, 0, "PCX opened again");
+            image->SetTarget(nullptr);
+        }
+        image->Close();
+
+        std::vector<Pcx> pages = ThreePages();
+        auto dcx = Over<mImageDCX>(ThreePageDcx(), file);
+        ASSERT_EQ(dcx->Open(), 1);
+        EXPECT_EQ(dcx->SeekFrame(2, 0), 2);
+        ASSERT_EQ(dcx->Open(), 1) << file;
+        EXPECT_EQ(dcx->pageCount, 3);
+        EXPECT_EQ(dcx->frameInfo->current, 0);
+        auto page0 = Target(12, 8);
+        dcx->SetTarget(page0.get());
+        EXPECT_EQ(dcx->Draw(1, 2, nullptr), 0);
+        ExpectPlaced(*page0, pages[0], 1, 2, RECT{0, 0, 12, 8}, "DCX opened again");
+        dcx->SetTarget(nullptr);
+        dcx->Close();
+    }
+    EXPECT_EQ(TakeReports(), Reports{});
+}
+
+} // namespace

@@ -148,13 +148,18 @@ TEST_F(WaveTest, FormatsThatCannotPlayAreRefused) {
     for (const Case& c : {Case{"no channels", Pcm(22050, 0, 16)}, Case{"no bits", Pcm(22050, 1, 0)},
                           Case{"24 bits", Pcm(22050, 1, 24)}, Case{"rate 0", Pcm(0, 1, 8)},
                           Case{"rate 4e9", Pcm(4000000000u, 1, 8)}, Case{"odd block", odd},
-                          Case{"not PCM", tag}, Case{"9 channels", Pcm(8000, 9, 8)}}) {
+                          Case{"not PCM", tag}, Case{"9 channels", Pcm(8000, 9, 8)},
+                          Case{"rate 1", Pcm(1, 1, 8)}, Case{"rate 999", Pcm(999, 2, 16)}}) {
         HWAVEOUT h = nullptr;
         EXPECT_EQ(waveOutOpen(&h, WAVE_MAPPER, &c.format, 0, 0, CALLBACK_NULL), WAVERR_BADFORMAT)
             << c.what;
     }
-    WAVEFORMATEX good = Pcm(44100, 2, 16);
-    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &good, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    for (uint32_t rate : {1000u, 8000u, 44100u, 384000u}) {
+        WAVEFORMATEX good = Pcm(rate, 2, 16);
+        EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &good, 0, 0, WAVE_FORMAT_QUERY),
+                  MMSYSERR_NOERROR)
+            << rate;
+    }
 }
 
 TEST_F(WaveTest, AMachineWithoutWaveOutputHasNoDevice) {

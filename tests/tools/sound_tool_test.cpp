@@ -96,10 +96,44 @@ TEST_F(SoundToolTest, PlaySendsEverySampleToTheSoundAndReturnsAtTheEnd) {
     EXPECT_NEAR(std::stod(r.out.substr(at + 18)), 0.5, 0.01) << r.out;
 }
 
+// A sound of no samples (as sox writes for an empty one, or one whose samples the file lost)
+// plays nothing and says so, without blaming the sound output; endless passes end too.
+TEST_F(SoundToolTest, PlayOfAnEmptySoundSaysThereIsNothingToPlay) {
+    wavfix::Wav empty;
+    empty.dataBytes = 0;
+    std::string wav = Wav("empty.wav", empty);
+    for (const char* passes : {"", " --passes 0"}) {
+        Result r = Shell(Disk(dir.path() + "/x.raw") + "timeout 20 " + media + " play '" + wav +
+                         "'" + passes);
+        EXPECT_EQ(r.status, 0) << passes << ": " << r.out;
+        EXPECT_NE(
+            r.out.find("pyxle-media: " + wav + ": the sound holds no samples; nothing played"),
+            std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("could not be opened"), std::string::npos) << r.out;
+    }
+}
+
+// Endless passes play until interrupted: SIGTERM (and so Ctrl-C's SIGINT) ends the program,
+// which no display's event queue is there to take as a quit.
+TEST_F(SoundToolTest, EndlessPlayEndsAtSigterm) {
+    std::string wav = Wav("a.wav", wavfix::Wav{});
+    // timeout's status 124: the program ended at its SIGTERM; 137: it had to be killed.
+    Result r = Shell(Disk(dir.path() + "/x.raw") + "timeout -k 10 -s TERM 1 " + media +
+                     " play --passes 0 '" + wav + "'");
+    EXPECT_EQ(r.status, 124) << r.out;
+}
+
 TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
     std::string wav = Wav("a.wav", wavfix::Wav{});
     wavfix::Wav wide;
     wide.bits = 24;
+    wavfix::Wav slow; // a rate no sound has
+    slow.rate = 1;
+    // A format record (PCM, 1 channel, 22050 Hz, 8 bits) and samples without the RIFF form
+    // around them, as a movie's sound stream holds them: no file to play.
+    std::vector<uint8_t> headerless = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0};
+    headerless.resize(400, 128);
     struct Case {
         std::string args;
         const char* says;
@@ -109,7 +143,10 @@ TEST_F(SoundToolTest, PlayRefusesWhatItCannotPlayWithAMessage) {
                           Case{"play '" + wav + "' --loud", "unknown option --loud"},
                           Case{"play '" + wav + "' '" + wav + "'", "play takes one file"},
                           Case{"play '" + dir.path() + "/none.wav'", "File open error"},
-                          Case{"play '" + Wav("w.wav", wide) + "'", "cannot play it"}}) {
+                          Case{"play '" + Wav("w.wav", wide) + "'", "cannot play it"},
+                          Case{"play '" + Wav("slow.wav", slow) + "'", "cannot play it"},
+                          Case{"play '" + dir.Write("raw.bin", headerless) + "'",
+                               "no WAV sound (it needs a RIFF WAVE header)"}}) {
         Result r = Shell(Disk(dir.path() + "/x.raw") + media + " " + c.args);
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;

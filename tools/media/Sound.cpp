@@ -117,9 +117,21 @@ int PlaySound(int argc, char** argv) {
     pyxle::platform::UseSoundOutput();
     std::unique_ptr<mAudioWAV> player = OpenSoundFile(path);
     if (!player) return 1;
+    // The engine also takes a stream that merely starts with a format record (a movie's
+    // sound): any file would pass for one.
+    if (!IsWaveFile(path)) {
+        std::fprintf(stderr, "pyxle-media: %s: no WAV sound (it needs a RIFF WAVE header)\n", path);
+        return 1;
+    }
     if (player->state->soundTag != mAudioWAV::kSoundTag) {
         std::fprintf(stderr, "pyxle-media: no sound output on this machine\n");
         return 1;
+    }
+    // An empty sound (or one whose samples the file lost) has nothing to play: that is no
+    // failure of the sound output.
+    if (player->format->lengthBytes <= 0) {
+        std::fprintf(stderr, "pyxle-media: %s: the sound holds no samples; nothing played\n", path);
+        return 0;
     }
     if (player->Play(0, passes) != 1) {
         const WAVEFORMATEX& f = *player->waveFormat;

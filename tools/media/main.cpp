@@ -13,6 +13,7 @@
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
 #include "platform/vfw_avcodec.h"
+#include "tools/common/OpenFailure.h"
 #include "tools/common/ReadInFolder.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -129,7 +131,9 @@ Picture OpenRenderList(const char* path) {
 // reports told under the file's name; null when the reader refused it.
 Picture OpenReported(const char* path) {
     gReading = path;
-    return gRenderParameters.empty() ? OpenPicture(path) : OpenRenderList(path);
+    if (!gRenderParameters.empty()) return OpenRenderList(path);
+    bool reportedBefore = gReportedError;
+    return OpenPicture(path, [&] { return gReportedError != reportedBefore; });
 }
 
 int Info(const char* path) {
@@ -171,14 +175,34 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
         result.decoded = false;
         return result;
     }
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    std::vector<uint8_t> rgb;
+    try {
+        rgb.resize(size_t(width) * size_t(height) * 3);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "pyxle-media: %s: %dx%d is too large to convert to RGB here\n",
+                     gReading.c_str(), int(width), int(height));
+        image.SetTarget(nullptr);
+        result.decoded = false;
+        return result;
+    }
     for (int32_t k = 0; k < image.imageInfo->frames; k++) {
         bool reportedBefore = gReportedError;
-        // Pages of a multi-page file may differ in size: the frames end at one that does.
         if (list) target.FillRects(0, std::array{RECT{0, 0, width, height}}.data(), 1);
-        if ((k > 0 && image.SeekFrame(k, 0) != k) ||
-            (!list && (f.width != width || f.height != height)) || image.Draw(0, 0, nullptr) < 0 ||
-            gReportedError != reportedBefore) {
+        bool moved = k == 0 || image.SeekFrame(k, 0) == k;
+        // Pages of a multi-page file may differ in size: the frames end at one that does.
+        if (moved && !list && (f.width != width || f.height != height)) {
+            std::fprintf(stderr,
+                         "pyxle-media: %s: page %d is %dx%d, not %dx%d as the first; the "
+                         "frames end before it\n",
+                         gReading.c_str(), int(k), int(f.width), int(f.height), int(width),
+                         int(height));
+            result.decoded = false;
+            break;
+        }
+        if (!moved || image.Draw(0, 0, nullptr) < 0 || gReportedError != reportedBefore) {
+            if (gReportedError == reportedBefore)
+                std::fprintf(stderr, "pyxle-media: %s: %s\n", gReading.c_str(),
+                             WhyNotDecoded(k).c_str());
             result.decoded = false;
             break;
         }

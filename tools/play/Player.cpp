@@ -6,8 +6,11 @@
 #include "engine/mDirector.h"
 #include "engine/mImageRenderList.h"
 #include "engine/mSpriteImage.h"
+#include "media/mImageAVI.h"
+#include "media/mImageFlic.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "tools/common/OpenFailure.h"
 #include "tools/common/ReadInFolder.h"
 
 #include <algorithm>
@@ -49,14 +52,33 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 mImageBitmap* OpenPicture(const std::string& path) {
     mImageBitmap* image = CreateImageForFile(path.c_str());
     if (!image) return nullptr;
-    if (image->OpenFile(path.c_str(), 0) != 1 || image->Open() != 1 ||
-        image->imageInfo->frames < 1) {
+    int32_t before = gErrorReports;
+    bool opened = image->OpenFile(path.c_str(), 0) == 1 && image->Open() == 1;
+    if (!opened || image->imageInfo->frames < 1) {
+        if (gErrorReports == before)
+            std::fprintf(stderr, "pyxle-play: %s: %s\n", path.c_str(),
+                         opened ? "it holds no frame" : WhyNotOpened(image).c_str());
         if (image->info->isOpen) image->mFile::Close();
         delete image;
         return nullptr;
     }
     return image;
 }
+
+// Whether the picture's reader draws remapped and transparent: the animation readers do, the
+// still-picture readers report that they do not.
+bool TakesDrawingOptions(mImageBitmap* image) {
+    return dynamic_cast<mImageFlic*>(image) || dynamic_cast<mImageAVI*>(image);
+}
+
+// A sprite of the player. A still picture's reader cannot match its colours to a changed
+// stage palette and reports so each time it is asked; it is not asked.
+class PlayerSprite : public mSpriteImage {
+public:
+    void OnPaletteChange() override {
+        if (image && TakesDrawingOptions(image)) mSpriteImage::OnPaletteChange();
+    }
+};
 
 } // namespace
 
@@ -71,8 +93,12 @@ void InstallReportSink() {
 Player::Player() = default;
 
 Player::~Player() {
-    for (auto& sprite : sprites_)
+    for (auto& sprite : sprites_) {
         if (stage_ && sprite->stage) stage_->RemoveRenderer(sprite.get());
+        // The BMP and PCX readers leave their stream to their owner to close.
+        mImageBitmap* image = sprite->image;
+        if (image && image->info->isOpen) image->mFile::Close();
+    }
     sprites_.clear();
     stage_.reset();
 }
@@ -111,10 +137,12 @@ bool Player::Load(const std::vector<SpriteSource>& sources) {
             ok = false;
             continue;
         }
-        auto sprite = std::make_unique<mSpriteImage>();
+        std::unique_ptr<mSpriteImage> sprite = std::make_unique<PlayerSprite>();
         sprite->SetImage(image);
-        image->EnableRemap(0);
-        image->EnableTransparency(1);
+        if (TakesDrawingOptions(image)) {
+            image->EnableRemap(0);
+            image->EnableTransparency(1);
+        }
         if (!source.script.empty() && !LoadScript(sprite.get(), source.script)) ok = false;
         // A movie's sound track plays along as its frames are read; other pictures have none.
         image->Play(0, 0);
