@@ -66,15 +66,7 @@ done
 
 if running "$saver"; then
     pass "it runs for $seconds s"
-    shot soak_end_1
-    sleep 0.5
-    shot soak_end_2
-    tiles=$(tiles_with_colour "$out/soak_end_1.png")
-    [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen at the end" ||
-        fail "colour in only $tiles of 16 tiles of the screen at the end"
-    moved=$(pixels_differing "$out/soak_end_1.png" "$out/soak_end_2.png")
-    [ "$moved" -gt 1000 ] && pass "the sprites still move ($moved pixels changed in 0.5 s)" ||
-        fail "only $moved pixels changed in 0.5 s at the end"
+    sprites_moving soak_end "at the end"
     ended=$(date +%s.%N)
     kill -TERM "$saver"
     if finished "$saver" 5; then

@@ -51,15 +51,7 @@ if id=$(window_id "Screen Saver"); then
     [ "$geometry" = "0 0 1920 1080" ] && pass "the saver window covers the screen" ||
         fail "the saver window is at $geometry, not 0 0 1920 1080"
     sleep 1
-    shot saver_fullscreen_1
-    sleep 0.5
-    shot saver_fullscreen_2
-    tiles=$(tiles_with_colour "$out/saver_fullscreen_1.png")
-    [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen" ||
-        fail "colour in only $tiles of 16 tiles of the screen"
-    moved=$(pixels_differing "$out/saver_fullscreen_1.png" "$out/saver_fullscreen_2.png")
-    [ "$moved" -gt 1000 ] && pass "the sprites move ($moved pixels changed in 0.5 s)" ||
-        fail "only $moved pixels changed in 0.5 s"
+    sprites_moving saver_fullscreen
     xdotool mousemove 960 540
     sleep 0.3
     xdotool mousemove_relative 2 0
@@ -184,15 +176,7 @@ fi
 # --- -root: the preview on the root window (no XSCREENSAVER_WINDOW naming another).
 start rooted env -u XSCREENSAVER_WINDOW "$pyxle" -root
 sleep 1.5
-shot saver_root_1
-sleep 0.5
-shot saver_root_2
-tiles=$(tiles_with_colour "$out/saver_root_1.png")
-[ "$tiles" -ge 3 ] && pass "-root draws in $tiles of 16 tiles of the screen" ||
-    fail "-root: colour in only $tiles of 16 tiles of the screen"
-moved=$(pixels_differing "$out/saver_root_1.png" "$out/saver_root_2.png")
-[ "$moved" -gt 1000 ] && pass "-root moves ($moved pixels changed in 0.5 s)" ||
-    fail "-root: only $moved pixels changed in 0.5 s"
+sprites_moving saver_root "with -root"
 kill -TERM "$rooted"
 if finished "$rooted" 5; then
     [ "$status" -eq 0 ] && pass "SIGTERM ends -root with status 0" ||

@@ -77,15 +77,7 @@ run_as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon d
 if pid=$(saver_pid); then
     pass "the daemon runs the programs line (pid $pid)"
     sleep 1.5
-    shot xscreensaver_1
-    sleep 0.5
-    shot xscreensaver_2
-    tiles=$(tiles_with_colour "$out/xscreensaver_1.png")
-    [ "$tiles" -ge 3 ] && pass "sprites in $tiles of 16 tiles of the screen" ||
-        fail "colour in only $tiles of 16 tiles of the screen"
-    moved=$(pixels_differing "$out/xscreensaver_1.png" "$out/xscreensaver_2.png")
-    [ "$moved" -gt 1000 ] && pass "the sprites move ($moved pixels changed in 0.5 s)" ||
-        fail "only $moved pixels changed in 0.5 s"
+    sprites_moving xscreensaver
     run_as_user xscreensaver-command -deactivate >/dev/null 2>&1
     tries=0
     while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 40 ]; do

@@ -159,6 +159,22 @@ tiles_with_colour() {
         awk '$1 > 0 { n++ } END { print n + 0 }'
 }
 
+# sprites_moving NAME [WHEN]: two shots of the screen 0.5 s apart (NAME_1 and NAME_2); passes
+# when they show colour in at least 3 of 16 tiles and more than 1000 pixels changed between
+# them. WHEN, if given, ends each message.
+sprites_moving() {
+    _when=${2:+ $2}
+    shot "$1_1"
+    sleep 0.5
+    shot "$1_2"
+    _tiles=$(tiles_with_colour "$out/$1_1.png")
+    [ "$_tiles" -ge 3 ] && pass "sprites in $_tiles of 16 tiles of the screen$_when" ||
+        fail "colour in only $_tiles of 16 tiles of the screen$_when"
+    _moved=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
+    [ "$_moved" -gt 1000 ] && pass "the sprites move ($_moved pixels changed in 0.5 s)$_when" ||
+        fail "only $_moved pixels changed in 0.5 s$_when"
+}
+
 # pixels_differing A B [GEOMETRY]: how many pixels differ between pictures A and B (within
 # GEOMETRY, default the whole pictures).
 pixels_differing() {
