@@ -204,6 +204,28 @@ inline Movie RunLengthMovie(const std::vector<rle8::Picture>& pictures, int keyE
     return m;
 }
 
+// Gives the movie a PCM sound track (stream 1) of 2205 bytes before each of its video chunks,
+// chunk k's bytes counting up from k * 31; answers all the track's bytes in order.
+inline std::vector<uint8_t> AddSoundTrack(Movie& m) {
+    Stream audio;
+    audio.type = avi::kAudioStream;
+    audio.handler = 0;
+    audio.length = uint32_t(m.chunks.size() * 2205);
+    audio.format = AudioFormat();
+    m.streams.push_back(audio);
+    std::vector<Chunk> chunks;
+    std::vector<uint8_t> all;
+    for (size_t k = 0; k < m.chunks.size(); k++) {
+        std::vector<uint8_t> sound(2205);
+        for (size_t i = 0; i < sound.size(); i++) sound[i] = uint8_t(k * 31 + i);
+        all.insert(all.end(), sound.begin(), sound.end());
+        chunks.push_back({avi::ChunkId(1, avi::kAudioData), sound});
+        chunks.push_back(m.chunks[k]);
+    }
+    m.chunks = chunks;
+    return all;
+}
+
 // Picture k of a small animation: a bar that moves one pixel a frame over a pattern.
 inline rle8::Picture MovingBar(int32_t width, int32_t height, int32_t k) {
     rle8::Picture p(size_t(height), std::vector<uint8_t>(size_t(width), 0));

@@ -240,22 +240,7 @@ TEST_F(AviTest, StreamsAreChosenByPriorityAndSelectTrack) {
 TEST_F(AviTest, SoundPlaysAlongsideTheFramesThatAreDrawn) {
     std::vector<rle8::Picture> pictures = Bars(6);
     Movie m = avifix::RunLengthMovie(pictures);
-    Stream a;
-    a.type = avi::kAudioStream;
-    a.handler = 0;
-    a.length = 6 * 2205;
-    a.format = avifix::AudioFormat();
-    m.streams.push_back(a);
-    std::vector<Chunk> chunks;
-    std::vector<uint8_t> all;
-    for (size_t k = 0; k < m.chunks.size(); k++) {
-        std::vector<uint8_t> sound(2205);
-        for (size_t i = 0; i < sound.size(); i++) sound[i] = uint8_t(k * 31 + i);
-        all.insert(all.end(), sound.begin(), sound.end());
-        chunks.push_back({avi::ChunkId(1, avi::kAudioData), sound});
-        chunks.push_back(m.chunks[k]);
-    }
-    m.chunks = chunks;
+    const std::vector<uint8_t> all = avifix::AddSoundTrack(m);
     for (bool inMemory : {false, true}) {
         TestClearWaveWrites();
         auto r = Reader(m, inMemory);

@@ -5,6 +5,7 @@
 #include "saver/Dialogs.h"
 #include "saver/Settings.h"
 #include "tests/robustness/AllocationSweep.h"
+#include "tests/saver/OptionsDialog.h"
 #include "tests/saver/SaverTest.h"
 #include "tests/support/DialogScript.h"
 
@@ -151,8 +152,8 @@ class DialogSweepTest : public SaverSweepTest {
 protected:
     using Step = DialogScript::Step;
 
-    static HWND Options() { return FindWindowA(nullptr, "Pyxle Options"); }
-    static HWND About() { return FindWindowA(nullptr, "Pyxle Screen Saver"); }
+    static HWND Options() { return options_dialog::Options(); }
+    static HWND About() { return options_dialog::About(); }
     static void Command(HWND dialog, int id) {
         if (dialog) PostMessageA(dialog, WM_COMMAND, WPARAM(id), 0);
     }
@@ -163,17 +164,7 @@ protected:
             SendMessageA(dialog, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), LPARAM(spin));
     }
 
-    static INT_PTR Run(std::vector<Step> script) {
-        DialogScript::Start(std::move(script), [] {
-            if (HWND about = About()) PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
-            if (HWND options = Options()) SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
-        });
-        INT_PTR result =
-            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsDialog), nullptr,
-                            ScreenSaverConfigureDialog, 0);
-        DialogScript::Stop();
-        return result;
-    }
+    static INT_PTR Run(std::vector<Step> script) { return options_dialog::Run(std::move(script)); }
 };
 
 TEST_F(DialogSweepTest, OpenedUsedWithItsAboutBoxAndClosed) {

@@ -86,22 +86,7 @@ TEST_F(SoundSweepTest, MovieWithItsSoundTrack) {
     std::vector<rle8::Picture> bars;
     for (int k = 0; k < 5; k++) bars.push_back(avifix::MovingBar(12, 5, k));
     avifix::Movie m = avifix::RunLengthMovie(bars);
-    avifix::Stream audio;
-    audio.type = avi::kAudioStream;
-    audio.handler = 0;
-    audio.length = 5 * 2205;
-    audio.format = avifix::AudioFormat();
-    m.streams.push_back(audio);
-    std::vector<avifix::Chunk> chunks;
-    std::vector<uint8_t> all;
-    for (size_t k = 0; k < m.chunks.size(); k++) {
-        std::vector<uint8_t> sound(2205);
-        for (size_t i = 0; i < sound.size(); i++) sound[i] = uint8_t(k * 31 + i);
-        all.insert(all.end(), sound.begin(), sound.end());
-        chunks.push_back({avi::ChunkId(1, avi::kAudioData), sound});
-        chunks.push_back(m.chunks[k]);
-    }
-    m.chunks = chunks;
+    const std::vector<uint8_t> all = avifix::AddSoundTrack(m);
     const std::string path = dir.Write("movie.avi", avifix::Make(m));
     sweep::Result r = sweep::Run([&](int failing) {
         TestClearWaveWrites();

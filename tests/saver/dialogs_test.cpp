@@ -5,6 +5,7 @@
 #include "saver/Dialogs.h"
 #include "saver/Settings.h"
 #include "tests/engine/DirectorTest.h"
+#include "tests/saver/OptionsDialog.h"
 #include "tests/saver/SaverTest.h"
 #include "tests/support/DialogScript.h"
 
@@ -25,20 +26,10 @@ protected:
     }
 
     // Opens the configuration dialog and runs the script in it; answers the dialog's result.
-    static INT_PTR Run(std::vector<Step> script) {
-        DialogScript::Start(std::move(script), [] {
-            if (HWND about = About()) PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
-            if (HWND options = Options()) SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
-        });
-        INT_PTR result =
-            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsDialog), nullptr,
-                            ScreenSaverConfigureDialog, 0);
-        DialogScript::Stop();
-        return result;
-    }
+    static INT_PTR Run(std::vector<Step> script) { return options_dialog::Run(std::move(script)); }
 
-    static HWND Options() { return FindWindowA(nullptr, "Pyxle Options"); }
-    static HWND About() { return FindWindowA(nullptr, "Pyxle Screen Saver"); }
+    static HWND Options() { return options_dialog::Options(); }
+    static HWND About() { return options_dialog::About(); }
     static HWND Item(int id) { return GetDlgItem(Options(), id); }
 
     static void Click(HWND hwnd, int32_t x, int32_t y) { TestInjectClick(hwnd, x, y, 0); }
