@@ -49,6 +49,16 @@ test-sanitize: deps
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# Every tool, built with the sanitizers, over real files of every format and damaged copies of
+# them (slow: a quarter of an hour; JOBS files at once).
+.PHONY: real-files
+real-files: deps
+	@scripts/deps.sh soak
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPYXLE_SANITIZE=ON \
+		-DPYXLE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-sanitize -j $(JOBS) --target pyxle-media pyxle-play
+	@JOBS=$(JOBS) scripts/real-files.sh build-sanitize/bin
+
 # The tests under valgrind's memcheck: any memory error or lost block of ours fails (slow: several
 # minutes; VALGRIND_JOBS programs at once, 3 by default).
 .PHONY: valgrind
