@@ -36,9 +36,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$work/default" "$work/fullest/pyxle"
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"sprite 1 count"=dword:00000005\n"sprite 2 count"=dword:00000007\n' \
-    >"$work/fullest/pyxle/registry.reg"
+. "$here/bench/saver_settings.sh"
+saver_settings "$work"
 
 xvfb_start "$work" "$size"
 env XDG_CONFIG_HOME="$work/$settings" valgrind --tool=callgrind --callgrind-out-file="$work/out.%p" --dump-instr=no \

@@ -36,10 +36,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The settings: an empty registry of their own (the defaults), and the fullest.
-mkdir -p "$work/default" "$work/fullest/pyxle"
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"sprite 1 count"=dword:00000005\n"sprite 2 count"=dword:00000007\n' \
-    >"$work/fullest/pyxle/registry.reg"
+. "$here/bench/saver_settings.sh"
+saver_settings "$work"
 ticks=$(getconf CLK_TCK)
 
 cpu_ns() { # time a process has spent on the processor, in ns
