@@ -28,6 +28,12 @@ chmod 755 "$work"
 mkdir -p "$work/bin" "$work/home"
 cp "$pyxle" "$work/bin/pyxle"
 chmod 755 "$work/bin" "$work/bin/pyxle"
+# A sanitized build's leak check leaves out what libraries keep, with suppressions the daemon's
+# user can read.
+cp "$here/tests/integration/saver_xvfb.lsan.supp" "$work/lsan.supp"
+chmod 644 "$work/lsan.supp"
+LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 [ -n "$as_user" ] && chown nobody "$work/home"
 cat >"$work/home/.xscreensaver" <<END
 mode:		one
