@@ -105,13 +105,7 @@ fi
 start pid "$pyxle" /c
 if window_id "Pyxle Options" 10 >/dev/null; then
     sleep 0.3
-    kill -TERM "$pid"
-    if finished "$pid" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends the dialog with status 0" ||
-            fail "SIGTERM ended the dialog with status $status"
-    else
-        fail "SIGTERM did not end the dialog within 5 s"
-    fi
+    ends_on_sigterm "$pid" "the dialog"
 else
     fail "no \"Pyxle Options\" window the third time"
 fi

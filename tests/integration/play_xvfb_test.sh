@@ -248,13 +248,7 @@ fi
 # --- SIGTERM.
 run_player planet.flc
 if window_id "pyxle-play: planet.flc" >/dev/null; then
-    kill -TERM "$child"
-    if finished "$child" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends it with status 0" ||
-            fail "SIGTERM ended it with status $status"
-    else
-        fail "SIGTERM did not end it within 5 s"
-    fi
+    ends_on_sigterm "$child"
 else
     fail "SIGTERM case: no window within 5 s"
 fi

@@ -68,13 +68,7 @@ if running "$saver"; then
     pass "it runs for $seconds s"
     sprites_moving soak_end "at the end"
     ended=$(date +%s.%N)
-    kill -TERM "$saver"
-    if finished "$saver" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends it with status 0" ||
-            fail "SIGTERM ended it with status $status"
-    else
-        fail "SIGTERM did not end it within 5 s"
-    fi
+    ends_on_sigterm "$saver"
 else
     finished "$saver" 1 || status=unknown
     fail "it ended after about $(($(date +%s) - started)) s with status $status"

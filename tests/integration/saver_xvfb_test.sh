@@ -93,13 +93,7 @@ fi
 start saver "$pyxle" /s
 if window_id "Screen Saver" >/dev/null; then
     sleep 0.3
-    kill -TERM "$saver"
-    if finished "$saver" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends it with status 0" ||
-            fail "SIGTERM ended it with status $status"
-    else
-        fail "SIGTERM did not end it within 5 s"
-    fi
+    ends_on_sigterm "$saver"
 else
     fail "no viewable window titled 'Screen Saver' within 5 s (SIGTERM case)"
 fi
@@ -136,13 +130,7 @@ if top_id=$(window_id xlogo); then
     outside=$(brightest_outside "$out/saver_preview_1.png" "$lx" "$ly" "$lw" "$lh")
     [ "$outside" = 0 ] && pass "nothing drawn outside the xlogo window" ||
         fail "colour outside the xlogo window (brightest $outside)"
-    kill -TERM "$preview"
-    if finished "$preview" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends the preview with status 0" ||
-            fail "SIGTERM ended the preview with status $status"
-    else
-        fail "SIGTERM did not end the preview within 5 s"
-    fi
+    ends_on_sigterm "$preview" "the preview"
     # As XScreenSaver's settings run a programs line for their preview: "--window-id" in hex
     # appended to it; here the id of xlogo's top-level window, which its logo widget covers:
     # the preview draws over the widget.
@@ -152,13 +140,7 @@ if top_id=$(window_id xlogo); then
     tiles=$(tiles_with_colour "$out/saver_preview_window_id.png" "$area")
     [ "$tiles" -ge 2 ] && pass "with --window-id $top_id appended it draws in $tiles of 16 tiles" ||
         fail "with --window-id appended, colour in only $tiles of 16 tiles of the xlogo window"
-    kill -TERM "$preview"
-    if finished "$preview" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends the --window-id preview with status 0" ||
-            fail "SIGTERM ended the --window-id preview with status $status"
-    else
-        fail "SIGTERM did not end the --window-id preview within 5 s"
-    fi
+    ends_on_sigterm "$preview" "the --window-id preview"
     # The window that the preview draws in goes with its owner: the preview ends too.
     start preview "$pyxle" /p "$(printf '%d' "$logo_id")"
     sleep 0.7
@@ -177,13 +159,7 @@ fi
 start rooted env -u XSCREENSAVER_WINDOW "$pyxle" -root
 sleep 1.5
 sprites_moving saver_root "with -root"
-kill -TERM "$rooted"
-if finished "$rooted" 5; then
-    [ "$status" -eq 0 ] && pass "SIGTERM ends -root with status 0" ||
-        fail "SIGTERM ended -root with status $status"
-else
-    fail "SIGTERM did not end -root within 5 s"
-fi
+ends_on_sigterm "$rooted" "-root"
 
 # refused NAME SECONDS COMMAND...: COMMAND ends within SECONDS with status 1 and a message
 # starting with "pyxle: " on standard error.

@@ -159,6 +159,19 @@ tiles_with_colour() {
         awk '$1 > 0 { n++ } END { print n + 0 }'
 }
 
+# ends_on_sigterm PID [WHAT]: passes when SIGTERM ends the process within 5 s with status 0;
+# WHAT names it in the messages ("it" by default).
+ends_on_sigterm() {
+    _what=${2:-it}
+    kill -TERM "$1"
+    if finished "$1" 5; then
+        [ "$status" -eq 0 ] && pass "SIGTERM ends $_what with status 0" ||
+            fail "SIGTERM ended $_what with status $status"
+    else
+        fail "SIGTERM did not end $_what within 5 s"
+    fi
+}
+
 # sprites_moving NAME [WHEN]: two shots of the screen 0.5 s apart (NAME_1 and NAME_2); passes
 # when they show colour in at least 3 of 16 tiles and more than 1000 pixels changed between
 # them. WHEN, if given, ends each message.
