@@ -86,11 +86,12 @@ if pid=$(saver_pid); then
     sprites_moving xscreensaver
     run_as_user xscreensaver-command -deactivate >/dev/null 2>&1
     tries=0
-    while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 40 ]; do
+    # 5 s, as for SIGTERM elsewhere: a sanitized build's leak check at exit takes a while.
+    while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
         tries=$((tries + 1))
         sleep 0.05
     done
-    kill -0 "$pid" 2>/dev/null && fail "pyxle still runs 2 s after the deactivation" ||
+    kill -0 "$pid" 2>/dev/null && fail "pyxle still runs 5 s after the deactivation" ||
         pass "pyxle ends when the daemon deactivates"
 else
     fail "the daemon ran no pyxle within 10 s"
