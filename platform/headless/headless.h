@@ -18,7 +18,7 @@ struct Surface {
     std::string title;
     bool coverScreen;
     uint32_t shows;               // ShowRects calls so far
-    std::vector<RECT> shownRects; // the rectangles they showed, in order: the last 4096
+    std::vector<RECT> shownRects; // the rectangles they showed, in order: at least the last 4096
 };
 
 // An output of the recording device: what was queued and not yet played, in order.

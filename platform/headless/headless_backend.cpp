@@ -65,9 +65,10 @@ void ShowRects(uint32_t surface, const uint8_t*, int32_t, int32_t, int32_t, cons
     it->second.shows++;
     std::vector<RECT>& shown = it->second.shownRects;
     if (rects && count > 0) shown.insert(shown.end(), rects, rects + count);
-    // The oldest go: a surface shown for hours would otherwise hold every rectangle.
+    // The oldest go, a batch at a time: a surface shown for hours would otherwise hold every
+    // rectangle.
     constexpr size_t kKept = 4096;
-    if (shown.size() > kKept) shown.erase(shown.begin(), shown.end() - kKept);
+    if (shown.size() > 2 * kKept) shown.erase(shown.begin(), shown.end() - kKept);
 }
 
 bool WaitEvent(BackendEvent* event, uint32_t) {
