@@ -61,6 +61,19 @@ quiet() {
         pass "$1: no reports"
 }
 
+# frames_turn NAME AREA PIXELS PAUSE: shots of AREA as NAME_2 until more than PIXELS pixels
+# differ from NAME_1, a few tries PAUSE seconds apart (on a busy machine a frame may come late);
+# leaves the count in $turned.
+frames_turn() {
+    turned=0 _tries=0
+    while [ "$turned" -le "$3" ] && [ "$_tries" -lt 5 ]; do
+        sleep "$4"
+        shot "$1_2" "$2"
+        turned=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
+        _tries=$((_tries + 1))
+    done
+}
+
 # --- A picture without a script.
 run_player planet.flc
 if id=$(window_id "pyxle-play: planet.flc"); then
@@ -70,14 +83,7 @@ if id=$(window_id "pyxle-play: planet.flc"); then
     shot play_frames_1 "$area"
     box=$(box_of "$out/play_frames_1.png")
     [ "$box" != none ] && pass "the picture shows at $box" || fail "the stage is black"
-    # A few tries: on a busy machine a frame may come late.
-    turned=0 tries=0
-    while [ "$turned" -le 100 ] && [ "$tries" -lt 5 ]; do
-        sleep 0.3
-        shot play_frames_2 "$area"
-        turned=$(pixels_differing "$out/play_frames_1.png" "$out/play_frames_2.png")
-        tries=$((tries + 1))
-    done
+    frames_turn play_frames "$area" 100 0.3
     [ "$turned" -gt 100 ] && pass "its frames turn ($turned pixels changed)" ||
         fail "only $turned pixels changed"
     box2=$(box_of "$out/play_frames_2.png")
@@ -185,13 +191,7 @@ if id=$(window_id "pyxle-play: bouncing-ball.txt"); then
     shot play_render_1 "$area"
     box=$(box_of "$out/play_render_1.png")
     [ "$box" != none ] && pass "render: the ball shows at $box" || fail "render: the stage is black"
-    turned=0 tries=0
-    while [ "$turned" -le 50 ] && [ "$tries" -lt 5 ]; do
-        sleep 0.2
-        shot play_render_2 "$area"
-        turned=$(pixels_differing "$out/play_render_1.png" "$out/play_render_2.png")
-        tries=$((tries + 1))
-    done
+    frames_turn play_render "$area" 50 0.2
     [ "$turned" -gt 50 ] && pass "render: its frames turn ($turned pixels changed)" ||
         fail "render: only $turned pixels changed"
     ends_at_a_key "$id" "render"
