@@ -4,6 +4,8 @@
 #include "engine/mImageRenderList.h"
 #include "media/mImageBitmap.h"
 
+#include <algorithm>
+
 mSpriteImage::mSpriteImage() : image(nullptr), useHotspot(1) {
     flags |= kLoop;
 }
@@ -105,6 +107,33 @@ void mSpriteImage::Render(const RECT* rects, int32_t count) {
     if (image->frameInfo->current != frame) image->SeekFrame(frame, 0);
     RECT placed = Placement();
     for (int32_t i = 0; i < count; i++) image->Draw(placed.left, placed.top, &rects[i]);
+    // The frame as the image now holds it; one that steps on by itself may have drawn others.
+    NoteDrawn(image->frameInfo->autoAdvance ? placed : DrawnAt(placed));
+}
+
+RECT mSpriteImage::DrawnAt(const RECT& placed) const {
+    RECT area = image->DrawnArea(frame);
+    if (area.right <= area.left || area.bottom <= area.top) return RECT{0, 0, 0, 0};
+    RECT r{WrappedAdd(placed.left, area.left), WrappedAdd(placed.top, area.top),
+           WrappedAdd(placed.left, area.right), WrappedAdd(placed.top, area.bottom)};
+    // Never more than the picture's rectangle, whatever the reader says.
+    r.left = std::max(r.left, placed.left);
+    r.top = std::max(r.top, placed.top);
+    r.right = std::min(r.right, placed.right);
+    r.bottom = std::min(r.bottom, placed.bottom);
+    return r.right > r.left && r.bottom > r.top ? r : RECT{0, 0, 0, 0};
+}
+
+void mSpriteImage::NoteDrawn(const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) {
+        drawn = r;
+        return;
+    }
+    drawn.left = std::min(drawn.left, r.left);
+    drawn.top = std::min(drawn.top, r.top);
+    drawn.right = std::max(drawn.right, r.right);
+    drawn.bottom = std::max(drawn.bottom, r.bottom);
 }
 
 void mSpriteImage::InvalidateChanged(const RECT& placed) {
@@ -128,8 +157,12 @@ void mSpriteImage::SetPosition(int32_t newX, int32_t newY, int32_t newDepth) {
             placed.right == bounds.right && placed.bottom == bounds.bottom) {
             InvalidateChanged(placed);
         } else {
-            stage->Invalidate(&placed, 1);
-            stage->Invalidate(&bounds, 1);
+            // Moved: what the picture puts down at the new place, and everything it drew at
+            // the old one; the rest of both rectangles is the picture's transparent pixels.
+            RECT now = DrawnAt(placed);
+            stage->Invalidate(&now, 1);
+            stage->Invalidate(&drawn, 1);
+            drawn = now;
         }
     }
     bounds = placed;

@@ -34,7 +34,8 @@ public:
     void OnTimer(uint32_t overrun) override;
     void OnPaletteChange() override;
     // Bounds and hit rectangle from the placement. Not moved: only the frame's changed area
-    // is redrawn; moved: the new and the old picture rectangles.
+    // is redrawn; moved: what the picture puts down at the new place and what it drew at the
+    // old one (the picture rectangles less the transparent edges that the reader knows of).
     void SetPosition(int32_t newX, int32_t newY, int32_t newDepth) override;
     void Play(int32_t start) override;
     void Pause() override;
@@ -59,4 +60,11 @@ private:
     void HandOverPalette();
     // Redraws the area the last decoded frame changed, for the picture placed at `placed`.
     void InvalidateChanged(const RECT& placed);
+    // The stage rectangle that the sprite's frame puts down when placed at `placed`.
+    RECT DrawnAt(const RECT& placed) const;
+    // `drawn` grows to hold `r`.
+    void NoteDrawn(const RECT& r);
+
+    // Every stage pixel the sprite drew since it last moved lies in here (empty: none).
+    RECT drawn{0, 0, 0, 0};
 };

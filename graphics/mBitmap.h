@@ -82,6 +82,10 @@ public:
     // Draws this bitmap as an image placed with its top-left corner at (x, y) of `target`,
     // limited to `clip` (inside the target) when given: clips, then CopyByMode.
     void CopyPlaced(mBitmap* target, int32_t x, int32_t y, const RECT* clip);
+    // The smallest rectangle that holds every pixel a copy from this bitmap puts down: the
+    // whole bitmap, or with transparency (8 bits) the pixels that are not the key; empty when
+    // there are none.
+    RECT DrawnBounds() const;
     // Sets every pixel of each rectangle (inside this bitmap) to `color`.
     void FillRects(uint8_t color, const RECT* rects, int32_t count);
     // Puts the pixels of (sourceX, sourceY) on `dc` at `rect`: BitBlt from the memory DC of a

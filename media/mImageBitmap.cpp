@@ -71,6 +71,10 @@ int32_t mImageBitmap::EnableRemap(int32_t on) {
     return on;
 }
 
+RECT mImageBitmap::DrawnArea(int32_t) {
+    return RECT{0, 0, frameInfo->width, frameInfo->height};
+}
+
 void mImageBitmap::FreeConvertTable() {
     FreeLockedBlock(&convertBlock);
     convertTable = nullptr;

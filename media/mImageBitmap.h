@@ -64,6 +64,9 @@ public:
     virtual int32_t EnableTransparency(int32_t on);
     virtual int32_t SetTransparent(int32_t index);
     virtual int32_t EnableRemap(int32_t on);
+    // The part of frame `frame` that Draw puts down, in picture coordinates: the whole picture
+    // unless the reader knows it for that frame.
+    virtual RECT DrawnArea(int32_t frame);
 
     // ---- For the readers of deep pictures
     // The 4096-entry table from 4-bit red, green, blue (red highest) to the target's nearest

@@ -131,6 +131,7 @@ int32_t mImageFlic::SetTarget(mBitmap* bitmap) {
     if (imageInfo->tag == 0) return 1;
     if (!TargetFits()) return 0;
     if (frameBitmap) frameBitmap->SetTopDown(int32_t(targetInfo->topDown));
+    drawnAreaKnown = false;
     return 1;
 }
 
@@ -145,6 +146,7 @@ bool mImageFlic::TargetFits() {
 int32_t mImageFlic::EnableTransparency(int32_t on) {
     frameInfo->transparent = on;
     if (frameBitmap) frameBitmap->EnableTransparency(on);
+    drawnAreaKnown = false;
     return on;
 }
 
@@ -153,7 +155,18 @@ int32_t mImageFlic::SetTransparent(int32_t index) {
     frameInfo->transparentIndex = uint32_t(index);
     if (frameBitmap) frameBitmap->SetTransparent(index);
     autoKey = 0;
+    drawnAreaKnown = false;
     return index;
+}
+
+RECT mImageFlic::DrawnArea(int32_t frame) {
+    if (!frameBitmap || frame != decodedFrame || decodedFrame < 0)
+        return mImageBitmap::DrawnArea(frame);
+    if (!drawnAreaKnown) {
+        drawnArea = frameBitmap->DrawnBounds();
+        drawnAreaKnown = true;
+    }
+    return drawnArea;
 }
 
 int32_t mImageFlic::EnableRemap(int32_t on) {

@@ -24,6 +24,9 @@ public:
     int32_t EnableTransparency(int32_t on) override;
     int32_t SetTransparent(int32_t index) override;
     int32_t EnableRemap(int32_t on) override;
+    // For the decoded frame: the bounds of its pixels that are not transparent, found once a
+    // decode.
+    RECT DrawnArea(int32_t frame) override;
 
     // Destroys the frame bitmap and closes the stream; a later Open starts afresh.
     void Close();
@@ -67,4 +70,6 @@ private:
     void DecodeBlack();
 
     bool oframe2Pending = false; // the header gave no second-frame offset
+    bool drawnAreaKnown = false; // drawnArea holds the decoded frame's, as it is drawn now
+    RECT drawnArea{0, 0, 0, 0};
 };

@@ -25,6 +25,7 @@ int32_t mImageFlic::Draw(int32_t x, int32_t y, const RECT* clip) {
 // 0 when no frame header stands there (reported).
 int32_t mImageFlic::DecodeFrame() {
     FrameInfo* f = frameInfo;
+    drawnAreaKnown = false;
     f->dirtyLeft = f->width;
     f->dirtyTop = f->height;
     f->dirtyRight = 0;

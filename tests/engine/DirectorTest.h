@@ -7,6 +7,7 @@
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
 #include "tests/support/PlatformTest.h"
+#include "tests/support/RectCompare.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,14 +62,6 @@ struct CoverGrid {
     }
     int At(int32_t x, int32_t y) const { return cells[size_t(y) * width + x]; }
 };
-
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-inline void PrintTo(const RECT& r, std::ostream* os) {
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 class DirectorTest : public PlatformTest {
 protected:

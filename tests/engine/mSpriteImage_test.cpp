@@ -193,6 +193,78 @@ TEST_F(SpriteImageTest, StandingStillRedrawsOnlyTheChangedAreaMovingBothRectangl
     d->RemoveRenderer(&s);
 }
 
+// A picture drawn with its background transparent redraws, when it moves, only what it puts
+// down at the new place and what it drew at the old one, and still leaves no trace behind:
+// moves near and far, with and without a new frame, and a move just after the transparency
+// was turned off, when the whole rectangle was drawn.
+TEST_F(SpriteImageTest, AMovingTransparentPictureRedrawsWhatItDrawsAndLeavesNoTrace) {
+    mDirector* d = Stage(96, 32);
+    mSpriteImage s;
+    s.SetImage(Picture(12, 40, -1)); // one palette throughout: the background keeps its index
+    s.image->SetTransparent(spritefix::kBackIndex);
+    s.SetPosition(10, 4, 0);
+    d->AddRenderer(&s);
+    d->Tick();
+    const uint8_t background = d->info->topRow[0];
+    // The stage as a full redraw makes it: the background, and the frame's block at the
+    // sprite's place.
+    auto expectStage = [&](bool opaque) {
+        const std::vector<uint8_t> frame = FramePixels(s.frame);
+        for (int32_t y = 0; y < 32; y++)
+            for (int32_t x = 0; x < 96; x++) {
+                uint8_t want = background;
+                int32_t fx = x - s.x, fy = y - s.y;
+                if (fx >= 0 && fx < kWidth && fy >= 0 && fy < kHeight) {
+                    uint8_t p = frame[size_t(fy) * kWidth + size_t(fx)];
+                    if (opaque || p != spritefix::kBackIndex) want = p;
+                }
+                ASSERT_EQ(d->info->topRow[y * d->info->rowStep + x], want) << x << "," << y;
+            }
+    };
+    expectStage(false);
+
+    struct Step {
+        const char* what;
+        int32_t x, y;
+        bool nextFrame;
+    };
+    const Step steps[] = {
+        {"a pixel right and down", 11, 5, false},
+        {"back, with a new frame", 9, 3, true},
+        {"far away", 60, 20, false},
+        {"overlapping its old place, with a new frame", 62, 18, true},
+        {"still, with a new frame", 62, 18, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.nextFrame) {
+            TestAdvanceClock(40);
+            d->RunTimers();
+        }
+        const int32_t oldY = s.y;
+        s.SetPosition(step.x, step.y, 0);
+        // Only the rows of the block (2 to 5) at the old and the new place are redrawn, not
+        // the picture's whole rectangle.
+        auto blockRow = [&](int32_t row) {
+            return (row >= oldY + 2 && row < oldY + 6) || (row >= step.y + 2 && row < step.y + 6);
+        };
+        for (const RECT& r : Records())
+            for (int32_t row = r.top; row < r.bottom; row++) EXPECT_TRUE(blockRow(row)) << row;
+        d->Tick();
+        expectStage(false);
+    }
+
+    // Drawn whole at the same place, then moved: the whole old rectangle is redrawn.
+    s.image->EnableTransparency(0);
+    d->Invalidate(&s.bounds, 1);
+    d->Tick();
+    expectStage(true);
+    s.SetPosition(30, 10, 0);
+    d->Tick();
+    expectStage(true);
+    d->RemoveRenderer(&s);
+}
+
 TEST_F(SpriteImageTest, PausedTimerDoesNothingAndMediaCallsReachThePicture) {
     mDirector* d = Stage(64, 32);
     mSpriteImage s;

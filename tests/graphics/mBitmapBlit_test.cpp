@@ -3,11 +3,13 @@
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
 #include "tests/platform/GdiTest.h"
+#include "tests/support/RectCompare.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -429,6 +431,45 @@ TEST_F(BitmapBlitTest, FillRectsFillsExactlyTheRectangles) {
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The part a transparent copy puts down: the bounds of the pixels that are not the key, found
+// from both ends of every row whatever its length and in either row order; the whole bitmap
+// without transparency, and nothing when every pixel is the key.
+TEST_F(BitmapBlitTest, DrawnBoundsHoldEveryPixelThatIsNotTheKey) {
+    constexpr uint8_t kKey = 9;
+    struct Pixel {
+        int32_t x, y;
+    };
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        std::vector<Pixel> drawn;
+        RECT bounds;
+    };
+    const Case cases[] = {
+        {"all key", 37, 5, {}, {0, 0, 0, 0}},
+        {"one pixel", 37, 5, {{20, 3}}, {20, 3, 21, 4}},
+        {"the corners", 37, 5, {{0, 0}, {36, 4}}, {0, 0, 37, 5}},
+        {"a wide row inside narrow ones",
+         40,
+         6,
+         {{17, 1}, {3, 2}, {35, 2}, {18, 4}},
+         {3, 1, 36, 5}},
+        {"a pixel inside the columns found", 24, 4, {{2, 0}, {20, 0}, {10, 3}}, {2, 0, 21, 4}},
+        {"one column", 1, 7, {{0, 2}, {0, 5}}, {0, 2, 1, 6}},
+    };
+    for (bool topDown : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (topDown ? ", top-down" : ", bottom-up"));
+            auto b = Make(c.width, c.height, topDown);
+            for (int32_t y = 0; y < c.height; y++)
+                for (int32_t x = 0; x < c.width; x++) At(*b, x, y) = kKey;
+            for (const Pixel& p : c.drawn) At(*b, p.x, p.y) = uint8_t(kKey + 1 + p.x);
+            EXPECT_EQ(b->DrawnBounds(), (RECT{0, 0, c.width, c.height})); // opaque: all of it
+            b->SetTransparent(kKey);
+            EXPECT_EQ(b->DrawnBounds(), c.bounds);
+        }
 }
 
 class BitmapDrawTest : public PlatformTest {
