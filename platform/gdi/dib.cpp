@@ -44,7 +44,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     int64_t rows = std::abs(int64_t(h.biHeight));
     if (rows > kMaxBytes / stride) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     auto b = std::make_unique<Bitmap>();
-    b->bits.reset(new (std::nothrow) uint8_t[size_t(stride * rows)]());
+    b->bits = AllocatePixelMemory(size_t(stride * rows));
     if (!b->bits) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     b->width = h.biWidth;
     b->height = int32_t(rows);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/kernel/pixel_memory.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +23,9 @@ struct Bitmap {
     int32_t height = 1;
     bool topDown = false;
     int32_t stride = 0;
-    std::unique_ptr<uint8_t[]> bits; // null for the stock bitmap of new memory DCs
-    BITMAPINFOHEADER header{};       // as given to CreateDIBSection
-    RGBQUAD colors[256]{};           // entries beyond colorCount stay black
+    PixelMemory bits;          // null for the stock bitmap of new memory DCs
+    BITMAPINFOHEADER header{}; // as given to CreateDIBSection
+    RGBQUAD colors[256]{};     // entries beyond colorCount stay black
     uint32_t colorCount = 0;
     uint64_t colorVersion = 0; // a fresh value at every change of the colour table
     HDC selectedIn = nullptr;

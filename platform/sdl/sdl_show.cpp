@@ -116,11 +116,18 @@ void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, co
         const uint8_t* in = pixels + size_t(y) * size_t(pitch) + size_t(r.x);
         uint8_t* out = rowOut(y);
         // Other depths write through the caches: rows a few ahead are asked for, to be
-        // written, so that the writes do not wait for them.
-        if (bytes != 4 && y + kRowsAhead < r.y + r.h) {
+        // written, so that the writes do not wait for them. The streamed writes of 32-bit
+        // rows need no lines fetched, but each row of a large surface lies in a page of its
+        // own: a touch of a row a few ahead has its address translated while this one is
+        // converted.
+        if (y + kRowsAhead < r.y + r.h) {
             uint8_t* ahead = rowOut(y + kRowsAhead);
-            for (size_t x = 0; x < rowBytes; x += 64) __builtin_prefetch(ahead + x, 1);
-            __builtin_prefetch(ahead + rowBytes - 1, 1);
+            if (bytes == 4) {
+                __builtin_prefetch(ahead, 1, 0);
+            } else {
+                for (size_t x = 0; x < rowBytes; x += 64) __builtin_prefetch(ahead + x, 1);
+                __builtin_prefetch(ahead + rowBytes - 1, 1);
+            }
         }
         switch (bytes) {
         case 4:

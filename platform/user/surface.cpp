@@ -25,7 +25,7 @@ void Show(const Window& w, const RECT& rect) {
     if (!w.surface || !(w.style & WS_VISIBLE)) return;
     RECT r = Intersect(rect, RECT{0, 0, w.pixelWidth, w.pixelHeight});
     if (r.right == r.left) return;
-    B().ShowRects(w.surface, w.pixels.data(), w.pixelWidth, w.pixelWidth, w.pixelHeight, &r, 1,
+    B().ShowRects(w.surface, w.pixels.get(), w.pixelWidth, w.pixelWidth, w.pixelHeight, &r, 1,
                   SystemPalette());
 }
 
@@ -34,13 +34,17 @@ void Show(const Window& w, const RECT& rect) {
 void ResizePixels(Window& w) {
     int32_t width = std::clamp(w.rect.right - w.rect.left, 0, kMaxPixelSide);
     int32_t height = std::clamp(w.rect.bottom - w.rect.top, 0, kMaxPixelSide);
-    // At least one byte, so the pixels always have an address.
-    std::vector<uint8_t> pixels(std::max<size_t>(size_t(width) * size_t(height), 1), 0);
+    PixelMemory pixels = AllocatePixelMemory(size_t(width) * size_t(height));
+    if (!pixels) {
+        // No memory for them: a window without pixels, which shows nothing.
+        width = height = 0;
+        pixels = AllocatePixelMemory(1);
+    }
     int32_t keepWidth = std::min(width, w.pixelWidth);
     int32_t keepHeight = std::min(height, w.pixelHeight);
     for (int32_t y = 0; y < keepHeight; y++)
-        std::copy_n(w.pixels.data() + size_t(y) * size_t(w.pixelWidth), keepWidth,
-                    pixels.data() + size_t(y) * size_t(width));
+        std::copy_n(w.pixels.get() + size_t(y) * size_t(w.pixelWidth), keepWidth,
+                    pixels.get() + size_t(y) * size_t(width));
     w.pixels = std::move(pixels);
     w.pixelWidth = width;
     w.pixelHeight = height;
@@ -63,7 +67,7 @@ bool GetWindowDrawTarget(HWND hwnd, DrawTarget* target) {
             Intersect(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top},
                       RECT{0, 0, w->pixelWidth, w->pixelHeight});
         *target = DrawTarget{
-            w->pixels.data(), w->pixelWidth, w->pixelWidth, w->pixelHeight, 0, 0, clip, w->handle};
+            w->pixels.get(), w->pixelWidth, w->pixelWidth, w->pixelHeight, 0, 0, clip, w->handle};
         return true;
     }
     Window* top = Find(TopLevelOf(hwnd));
@@ -79,7 +83,7 @@ bool GetWindowDrawTarget(HWND hwnd, DrawTarget* target) {
         clip = Intersect(clip, RECT{o.x, o.y, o.x + (a->rect.right - a->rect.left),
                                     o.y + (a->rect.bottom - a->rect.top)});
     }
-    *target = DrawTarget{top->pixels.data(),
+    *target = DrawTarget{top->pixels.get(),
                          top->pixelWidth,
                          top->pixelWidth,
                          top->pixelHeight,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/backend.h"
+#include "platform/kernel/pixel_memory.h"
 #include "platform/user.h"
 
 #include <array>
@@ -46,7 +47,7 @@ struct Window {
 
     // Top-level windows: the backend surface and the 8-bit pixels of the client area.
     uint32_t surface = 0;
-    std::vector<uint8_t> pixels;
+    PixelMemory pixels = AllocatePixelMemory(1);
     int32_t pixelWidth = 0;
     int32_t pixelHeight = 0;
 };
