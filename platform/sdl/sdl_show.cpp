@@ -104,6 +104,21 @@ void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lo
 
 constexpr int32_t kRowsAhead = 4;
 
+// A rectangle of 32-bit pixels widened to whole lines of the caches, up to `right`, where the
+// surface's rows begin on line boundaries: the streamed writes then cover every line they
+// touch, and no line at either end of a row has to be fetched from the display's memory
+// first, which costs more than the few pixels added. Those are converted as they stand, which
+// is what they already show.
+SDL_Rect WholeLines(const SDL_Surface* target, SDL_Rect r, int32_t right) {
+    constexpr int32_t kLinePixels = 64 / 4;
+    if (target->format->BytesPerPixel != 4 || target->pitch % 64 != 0 ||
+        reinterpret_cast<uintptr_t>(target->pixels) % 64 != 0)
+        return r;
+    int32_t left = r.x / kLinePixels * kLinePixels;
+    int32_t end = std::min((r.x + r.w + kLinePixels - 1) / kLinePixels * kLinePixels, right);
+    return SDL_Rect{left, r.y, end - left, r.h};
+}
+
 void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, const SDL_Rect& r,
              const uint32_t* lookup) {
     int bytes = target->format->BytesPerPixel;
@@ -231,7 +246,8 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     if (clipped.empty()) return;
 
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    for (const SDL_Rect& r : clipped) Convert(target, pixels, pitch, r, s.lookup.data());
+    for (const SDL_Rect& r : clipped)
+        Convert(target, pixels, pitch, WholeLines(target, r, right), s.lookup.data());
     StreamedDone();
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
