@@ -2,6 +2,7 @@
 // bounds of the pixels that are not the key.
 #include "graphics/mBitmap.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -9,30 +10,50 @@ namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 
+// The pixels from..to of a row, read 8 at a time (the last word may overlap the one before);
+// each word's bytes that are not the key are found from its bits that differ from `keys`.
+uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+int32_t FirstDifferingByte(uint64_t diff) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                       : std::countl_zero(diff)) /
+           8;
+}
+int32_t LastDifferingByte(uint64_t diff) {
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(diff)
+                                                           : std::countr_zero(diff)) /
+                   8;
+}
+
 // The first of the pixels from..to of `row` that is not the key, or `to`.
 int32_t FirstNotKey(const uint8_t* row, int32_t from, int32_t to, uint8_t key) {
     const uint64_t keys = kOnes * key;
-    int32_t x = from;
-    for (; x + 8 <= to; x += 8) {
-        uint64_t w;
-        std::memcpy(&w, row + x, sizeof w);
-        if (w != keys) break;
+    if (to - from < 8) {
+        while (from < to && row[from] == key) from++;
+        return from;
     }
-    while (x < to && row[x] == key) x++;
-    return x;
+    for (int32_t x = from;; x += 8) {
+        if (x > to - 8) x = to - 8; // the last word ends the run
+        if (uint64_t diff = Word(row + x) ^ keys) return x + FirstDifferingByte(diff);
+        if (x == to - 8) return to;
+    }
 }
 
 // Past the last of the pixels from..to of `row` that is not the key, or `from`.
 int32_t EndNotKey(const uint8_t* row, int32_t from, int32_t to, uint8_t key) {
     const uint64_t keys = kOnes * key;
-    int32_t x = to;
-    for (; x - 8 >= from; x -= 8) {
-        uint64_t w;
-        std::memcpy(&w, row + x - 8, sizeof w);
-        if (w != keys) break;
+    if (to - from < 8) {
+        while (to > from && row[to - 1] == key) to--;
+        return to;
     }
-    while (x > from && row[x - 1] == key) x--;
-    return x;
+    for (int32_t x = to - 8;; x -= 8) {
+        if (x < from) x = from; // the last word begins the run
+        if (uint64_t diff = Word(row + x) ^ keys) return x + LastDifferingByte(diff) + 1;
+        if (x == from) return from;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/platform/GdiTest.h"
 #include "tests/support/RectCompare.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -469,6 +470,27 @@ TEST_F(BitmapBlitTest, DrawnBoundsHoldEveryPixelThatIsNotTheKey) {
             EXPECT_EQ(b->DrawnBounds(), (RECT{0, 0, c.width, c.height})); // opaque: all of it
             b->SetTransparent(kKey);
             EXPECT_EQ(b->DrawnBounds(), c.bounds);
+        }
+    // Every width up to a few words, a few pixels scattered at random, against a plain scan.
+    std::mt19937 random(7);
+    for (int32_t width = 1; width <= 70; width++)
+        for (int round = 0; round < 8; round++) {
+            const int32_t height = 1 + int32_t(random() % 6);
+            auto b = Make(width, height, round % 2 == 0);
+            for (int32_t y = 0; y < height; y++)
+                for (int32_t x = 0; x < width; x++)
+                    At(*b, x, y) = random() % 23 == 0 ? uint8_t(random() % 256) : kKey;
+            RECT want{width, height, 0, 0};
+            for (int32_t y = 0; y < height; y++)
+                for (int32_t x = 0; x < width; x++)
+                    if (At(*b, x, y) != kKey) {
+                        want = RECT{std::min<LONG>(want.left, x), std::min<LONG>(want.top, y),
+                                    std::max<LONG>(want.right, x + 1),
+                                    std::max<LONG>(want.bottom, y + 1)};
+                    }
+            if (want.right == 0) want = RECT{0, 0, 0, 0};
+            b->SetTransparent(kKey);
+            ASSERT_EQ(b->DrawnBounds(), want) << width << "x" << height << " round " << round;
         }
 }
 
