@@ -1,32 +1,17 @@
 // The part of a bitmap that a copy from it puts down: all of it, or with transparency the
 // bounds of the pixels that are not the key.
 #include "graphics/mBitmap.h"
+#include "platform/word_bytes.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 
-// The pixels from..to of a row, read 8 at a time (the last word may overlap the one before);
-// each word's bytes that are not the key are found from its bits that differ from `keys`.
-uint64_t Word(const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-int32_t FirstDifferingByte(uint64_t diff) {
-    return (std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                       : std::countl_zero(diff)) /
-           8;
-}
-int32_t LastDifferingByte(uint64_t diff) {
-    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(diff)
-                                                           : std::countr_zero(diff)) /
-                   8;
-}
+using pyxle::platform::FirstDifferingByte;
+using pyxle::platform::LastDifferingByte;
+using pyxle::platform::Load64;
 
 // The first of the pixels from..to of `row` that is not the key, or `to`.
 int32_t FirstNotKey(const uint8_t* row, int32_t from, int32_t to, uint8_t key) {
@@ -37,7 +22,7 @@ int32_t FirstNotKey(const uint8_t* row, int32_t from, int32_t to, uint8_t key) {
     }
     for (int32_t x = from;; x += 8) {
         if (x > to - 8) x = to - 8; // the last word ends the run
-        if (uint64_t diff = Word(row + x) ^ keys) return x + FirstDifferingByte(diff);
+        if (uint64_t diff = Load64(row + x) ^ keys) return x + FirstDifferingByte(diff);
         if (x == to - 8) return to;
     }
 }
@@ -51,7 +36,7 @@ int32_t EndNotKey(const uint8_t* row, int32_t from, int32_t to, uint8_t key) {
     }
     for (int32_t x = to - 8;; x -= 8) {
         if (x < from) x = from; // the last word begins the run
-        if (uint64_t diff = Word(row + x) ^ keys) return x + LastDifferingByte(diff) + 1;
+        if (uint64_t diff = Load64(row + x) ^ keys) return x + LastDifferingByte(diff) + 1;
         if (x == from) return from;
     }
 }

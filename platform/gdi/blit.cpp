@@ -3,9 +3,9 @@
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
 #include "platform/user/draw_target.h"
+#include "platform/word_bytes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -182,25 +182,6 @@ void Changed(const Destination& d, int64_t x, int64_t y, int64_t w, int64_t h) {
     SurfacePixelsChanged(d.target.topLevel, r);
 }
 
-uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Of the 8 bytes of a word loaded from memory whose bits `diff` are set, the place of the
-// first and of the last in memory order.
-int64_t FirstByte(uint64_t diff) {
-    return (std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                       : std::countl_zero(diff)) /
-           8;
-}
-int64_t LastByte(uint64_t diff) {
-    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(diff)
-                                                           : std::countr_zero(diff)) /
-                   8;
-}
-
 // Where two runs of n bytes differ: from the first byte that differs to past the last; first
 // == end when they are the same. Most rows of a frame are the same, so 32 bytes are compared a
 // round, and the ends of a difference found a word at a time.
@@ -217,7 +198,7 @@ Difference FindDifference(const uint8_t* a, const uint8_t* b, int64_t n) {
             break;
     for (; first + 8 <= n; first += 8)
         if (uint64_t diff = Load64(a + first) ^ Load64(b + first)) {
-            first += FirstByte(diff);
+            first += FirstDifferingByte(diff);
             break;
         }
     while (first < n && a[first] == b[first]) first++;
@@ -225,7 +206,7 @@ Difference FindDifference(const uint8_t* a, const uint8_t* b, int64_t n) {
     int64_t end = n;
     for (; end - 8 >= first; end -= 8)
         if (uint64_t diff = Load64(a + end - 8) ^ Load64(b + end - 8)) {
-            end -= 7 - LastByte(diff);
+            end -= 7 - LastDifferingByte(diff);
             break;
         }
     while (a[end - 1] == b[end - 1]) end--;
