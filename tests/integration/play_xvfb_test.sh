@@ -47,12 +47,7 @@ box_of() {
 # ends_at_a_key ID LABEL: a key in the window ends the run with status 0.
 ends_at_a_key() {
     xdotool mousemove --window "$1" 20 20 key space
-    if finished "$child" 5; then
-        [ "$status" -eq 0 ] && pass "$2: a key ends it with status 0" ||
-            fail "$2: a key ended it with status $status"
-    else
-        fail "$2: a key did not end it within 5 s"
-    fi
+    ended_by "$child" "$2: a key" it
 }
 
 # quiet LABEL: the player reported nothing (SDL's own notes on stderr aside).

@@ -159,17 +159,22 @@ tiles_with_colour() {
         awk '$1 > 0 { n++ } END { print n + 0 }'
 }
 
+# ended_by PID CAUSE WHAT: passes when the process, just given CAUSE (in the messages), ends
+# within 5 s with status 0; WHAT names it in the messages.
+ended_by() {
+    if finished "$1" 5; then
+        [ "$status" -eq 0 ] && pass "$2 ends $3 with status 0" ||
+            fail "$2 ended $3 with status $status"
+    else
+        fail "$2 did not end $3 within 5 s"
+    fi
+}
+
 # ends_on_sigterm PID [WHAT]: passes when SIGTERM ends the process within 5 s with status 0;
 # WHAT names it in the messages ("it" by default).
 ends_on_sigterm() {
-    _what=${2:-it}
     kill -TERM "$1"
-    if finished "$1" 5; then
-        [ "$status" -eq 0 ] && pass "SIGTERM ends $_what with status 0" ||
-            fail "SIGTERM ended $_what with status $status"
-    else
-        fail "SIGTERM did not end $_what within 5 s"
-    fi
+    ended_by "$1" SIGTERM "${2:-it}"
 }
 
 # sprites_moving NAME [WHEN]: two shots of the screen 0.5 s apart (NAME_1 and NAME_2); passes

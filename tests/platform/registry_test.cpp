@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/registry/file.h"
 #include "platform/registry/store.h"
+#include "tests/platform/RegistryTest.h"
 #include "tests/support/PlatformTest.h"
 
 #include <algorithm>
@@ -20,23 +21,8 @@ namespace fs = std::filesystem;
 
 const char kKey[] = "Software\\Corvantis\\Pyxle";
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An environment variable set (or unset) for one test, put back afterwards.
@@ -65,15 +51,8 @@ private:
     std::optional<std::string> before;
 };
 
-class RegistryTest : public PlatformTest {
+class RegistryTest : public TemporaryRegistryTest {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        file = TestUseTemporaryRegistry();
-        ASSERT_FALSE(file.empty());
-        folder = fs::path(file).parent_path().string();
-    }
-
     HKEY Create(const char* path = kKey, REGSAM access = KEY_ALL_ACCESS) {
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -113,8 +92,6 @@ protected:
         if (result != ERROR_SUCCESS) return std::nullopt;
         return value;
     }
-
-    std::string file, folder;
 };
 
 TEST_F(RegistryTest, EveryTypeReadsBackAsWritten) {

@@ -11,6 +11,7 @@
 // 100 rounds each in the everyday run, 1000 with PYXLE_SOAK=1.
 #include "platform/registry.h"
 #include "platform/registry/file.h"
+#include "tests/platform/RegistryTest.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/Soak.h"
 
@@ -55,13 +56,6 @@ int RoundOf(DWORD tag) {
 // A key that only one writer writes, so that a lost change of it shows.
 std::string OwnKey(int writer) {
     return std::string(kSettingsKey) + "\\writer " + std::to_string(writer);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string WriteValues(const std::string& keyPath, int writer, int round) {
@@ -224,14 +218,6 @@ private:
     std::string file;
 };
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The file once both are done: each writer's own key of its last round, the shared settings of
 // the last round of one writer or the other, nothing else.
 void ExpectFinalFile(const std::string& file, int rounds) {
@@ -253,17 +239,7 @@ void ExpectFinalFile(const std::string& file, int rounds) {
     EXPECT_EQ(hive.Find(kSettingsKey)->Values().size(), 3u) << text;
 }
 
-class RegistryWritersTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        file = TestUseTemporaryRegistry();
-        ASSERT_FALSE(file.empty());
-        folder = fs::path(file).parent_path().string();
-    }
-
-    std::string file, folder;
-};
+using RegistryWritersTest = TemporaryRegistryTest;
 
 TEST_F(RegistryWritersTest, TwoProcessesWritingSettingsAtOnceAlwaysLeaveAWholeFile) {
     const int rounds = Rounds();

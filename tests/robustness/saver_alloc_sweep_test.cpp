@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,12 +101,8 @@ protected:
     static BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
     int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "pyxle");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return RunScreenSaver(int(args.size()), argv.data(),
-                              ScreenSaverCallbacks{Proc, NoDialog, RegisterDialogClasses});
+        return RunSaverWith(std::move(args),
+                            ScreenSaverCallbacks{Proc, NoDialog, RegisterDialogClasses});
     }
 };
 

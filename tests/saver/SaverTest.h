@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Joins a scene's stage behind everything and fires at every frame's tick: records when each
@@ -63,6 +64,15 @@ struct ReferenceRandom {
         for (int i = 0; i < n; i++) Next();
     }
 };
+
+// The platform's screen-saver library run with these arguments after the program's name.
+inline int RunSaverWith(std::vector<std::string> args, const ScreenSaverCallbacks& callbacks) {
+    args.insert(args.begin(), "pyxle");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunScreenSaver(int(args.size()), argv.data(), callbacks);
+}
 
 inline constexpr uint32_t kTestSeed = 12345;
 inline constexpr int32_t kScreenWidth = 640;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,12 +63,8 @@ protected:
 
     // The library runs the saver with these arguments.
     static int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "pyxle");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return RunScreenSaver(int(args.size()), argv.data(),
-                              ScreenSaverCallbacks{TestSaverProc, NoDialog, RegisterDialogClasses});
+        return RunSaverWith(std::move(args),
+                            ScreenSaverCallbacks{TestSaverProc, NoDialog, RegisterDialogClasses});
     }
     static std::string Decimal(HWND window) {
         return std::to_string(reinterpret_cast<uintptr_t>(window));
