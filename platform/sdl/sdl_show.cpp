@@ -219,6 +219,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end() || !pixels || !rects || !palette || count <= 0) return;
     Surface& s = it->second;
+    S().lastPump = 0;
     if (!s.shown) {
         SDL_ShowWindow(s.window);
         // A new window of our own takes the keyboard, also where no window manager gives it.
@@ -259,6 +260,7 @@ void UpdateShown() {
         if (s.unshown.empty()) continue;
         std::vector<SDL_Rect> rects = MergeRects(std::move(s.unshown));
         s.unshown.clear();
+        S().lastPump = 0;
         SDL_UpdateWindowSurfaceRects(s.window, rects.data(), int(rects.size()));
     }
 }

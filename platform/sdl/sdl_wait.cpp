@@ -42,12 +42,10 @@ bool EventsReadAlready() {
 bool TakeWaiting(SDL_Event* e) {
     State& s = S();
     uint64_t now = SDL_GetPerformanceCounter();
-    // Still looked at now and then while quiet: a signal that came while no wait was under
-    // way is turned into a quit event only by a look. Input that the display library has
-    // read on the way of a round trip (as every update of the screen makes) is looked at
-    // at once.
-    uint64_t interval = SDL_GetPerformanceFrequency() / (s.quietSincePump ? 10 : 1000);
-    if (s.lastPump == 0 || now - s.lastPump >= interval || EventsReadAlready()) {
+    // Still looked at now and then while quiet: a signal that came just before a wait is
+    // turned into a quit event only by a look.
+    uint64_t interval = SDL_GetPerformanceFrequency() / (s.quietSincePump ? 100 : 1000);
+    if (s.lastPump == 0 || now - s.lastPump >= interval) {
         SDL_PumpEvents();
         s.lastPump = now;
         s.quietSincePump = false;
