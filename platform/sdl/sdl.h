@@ -56,6 +56,18 @@ SDL_Window* WindowOf(uint32_t surface);
 void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t width,
                int32_t height, const RECT* rects, int32_t count, const PALETTEENTRY* palette);
 void UpdateShown();
+// Pixels put on an X11 window from shared memory of our own (sdl_x11_put.cpp), where the
+// display shares memory with us and the window takes 32-bit pixels in our byte order.
+// DirectFormat: the format to convert to for the surface, found out the first time it is
+// asked; null where its pixels go through SDL's window surface. DirectRows: room for the first
+// `*rows` rows (at least one) of `r`, packed 4 * r.w bytes apart, put on the window at `r` by
+// the next PutDirect; null where even one row does not fit. ForgetDirect drops a surface that
+// goes, EndDirect all of it before the display closes.
+const SDL_PixelFormat* DirectFormat(uint32_t surface);
+uint8_t* DirectRows(uint32_t surface, const SDL_Rect& r, int32_t* rows);
+void PutDirect();
+void ForgetDirect(uint32_t surface);
+void EndDirect();
 // Rectangles that overlap or touch where their union covers no more than the two apart are
 // merged into it, so that fewer updates show the same pixels.
 std::vector<SDL_Rect> MergeRects(std::vector<SDL_Rect> rects);

@@ -43,6 +43,7 @@ bool Init() {
 // Every window goes, and video with it; Init brings video back.
 void Shutdown() {
     State& s = S();
+    EndDirect();
     for (auto& [id, surface] : s.surfaces) {
         SDL_DestroyWindow(surface.window);
         if (surface.adopted) ForgetAdopted(surface.adopted);
@@ -130,6 +131,7 @@ void DestroySurface(uint32_t surface) {
     if (it == S().surfaces.end()) return;
     S().lastPump = 0;
     ForgetGrab(surface);
+    ForgetDirect(surface);
     SDL_DestroyWindow(it->second.window);
     if (it->second.adopted) ForgetAdopted(it->second.adopted);
     S().surfaces.erase(it);

@@ -1,6 +1,7 @@
-// Showing 8-bit pixels: each given rectangle converted through the palette into the window
-// surface, and only those rectangles updated on screen, all of a window's at once (each update
-// is a round trip to the display) and merged where they overlap.
+// Showing 8-bit pixels: each given rectangle converted through the palette, on X11 into staging
+// memory of our own that is put on the window (sdl_x11_put.cpp), elsewhere into SDL's window
+// surface, of which only those rectangles are updated on screen, all of a window's at once
+// (each update is a round trip to the display) and merged where they overlap.
 #include "platform/sdl/sdl.h"
 
 #include <algorithm>
@@ -104,39 +105,30 @@ void ConvertRow24(const uint8_t* in, uint8_t* out, int32_t n, const uint32_t* lo
 
 constexpr int32_t kRowsAhead = 4;
 
-// A rectangle of 32-bit pixels widened to whole lines of the caches, up to `right`, where the
-// surface's rows begin on line boundaries: the streamed writes then cover every line they
-// touch, and no line at either end of a row has to be fetched from the display's memory
-// first, which costs more than the few pixels added. Those are converted as they stand, which
-// is what they already show.
-SDL_Rect WholeLines(const SDL_Surface* target, SDL_Rect r, int32_t right) {
+// A rectangle of 32-bit pixels widened to whole lines of the caches, up to `right`, for rows that
+// begin on line boundaries: the streamed writes then cover every line they touch, and no line at
+// either end of a row has to be fetched from the display's memory first, which costs more than
+// the few pixels added. Those are converted as they stand, which is what they already show.
+SDL_Rect WholeLines(SDL_Rect r, int32_t right) {
     constexpr int32_t kLinePixels = 64 / 4;
-    if (target->format->BytesPerPixel != 4 || target->pitch % 64 != 0 ||
-        reinterpret_cast<uintptr_t>(target->pixels) % 64 != 0)
-        return r;
     int32_t left = r.x / kLinePixels * kLinePixels;
     int32_t end = std::min((r.x + r.w + kLinePixels - 1) / kLinePixels * kLinePixels, right);
     return SDL_Rect{left, r.y, end - left, r.h};
 }
 
-void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, const SDL_Rect& r,
-             const uint32_t* lookup) {
-    int bytes = target->format->BytesPerPixel;
-    auto rowOut = [&](int32_t y) {
-        return static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) +
-               size_t(r.x) * size_t(bytes);
-    };
+// The rectangle `r` of the 8-bit pixels converted to `out`, where its top left pixel goes, its
+// rows `outPitch` bytes apart.
+void Convert(uint8_t* out, size_t outPitch, int bytes, const uint8_t* pixels, int32_t pitch,
+             const SDL_Rect& r, const uint32_t* lookup) {
     const size_t rowBytes = size_t(r.w) * size_t(bytes);
-    for (int32_t y = r.y; y < r.y + r.h; y++) {
-        const uint8_t* in = pixels + size_t(y) * size_t(pitch) + size_t(r.x);
-        uint8_t* out = rowOut(y);
+    const uint8_t* in = pixels + size_t(r.y) * size_t(pitch) + size_t(r.x);
+    for (int32_t y = 0; y < r.h; y++, in += pitch, out += outPitch) {
         // Other depths write through the caches: rows a few ahead are asked for, to be
         // written, so that the writes do not wait for them. The streamed writes of 32-bit
-        // rows need no lines fetched, but each row of a large surface lies in a page of its
-        // own: a touch of a row a few ahead has its address translated while this one is
-        // converted.
-        if (y + kRowsAhead < r.y + r.h) {
-            uint8_t* ahead = rowOut(y + kRowsAhead);
+        // rows need no lines fetched, but rows far apart lie in pages of their own: a touch of
+        // a row a few ahead has its address translated while this one is converted.
+        if (y + kRowsAhead < r.h) {
+            uint8_t* ahead = out + kRowsAhead * outPitch;
             if (bytes == 4) {
                 __builtin_prefetch(ahead, 1, 0);
             } else {
@@ -159,6 +151,57 @@ void Convert(const SDL_Surface* target, const uint8_t* pixels, int32_t pitch, co
             break;
         }
     }
+}
+
+// The rectangles' parts that lie in the pixels and in `right` by `bottom`.
+std::vector<SDL_Rect> Clip(const RECT* rects, int32_t count, int32_t right, int32_t bottom) {
+    std::vector<SDL_Rect> clipped;
+    clipped.reserve(size_t(count));
+    for (int32_t i = 0; i < count; i++) {
+        const RECT& r = rects[i];
+        int32_t l = std::max(r.left, 0), t = std::max(r.top, 0);
+        int32_t rr = std::min(r.right, right), b = std::min(r.bottom, bottom);
+        if (rr > l && b > t) clipped.push_back(SDL_Rect{l, t, rr - l, b - t});
+    }
+    return clipped;
+}
+
+// Into SDL's window surface, to be updated on screen by UpdateShown.
+void ShowInWindowSurface(Surface& s, SDL_Surface* target, const uint8_t* pixels, int32_t pitch,
+                         const std::vector<SDL_Rect>& clipped, int32_t right) {
+    int bytes = target->format->BytesPerPixel;
+    bool lines = bytes == 4 && target->pitch % 64 == 0 &&
+                 reinterpret_cast<uintptr_t>(target->pixels) % 64 == 0;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    for (SDL_Rect r : clipped) {
+        if (lines) r = WholeLines(r, right);
+        uint8_t* out = static_cast<uint8_t*>(target->pixels) + size_t(r.y) * size_t(target->pitch) +
+                       size_t(r.x) * size_t(bytes);
+        Convert(out, size_t(target->pitch), bytes, pixels, pitch, r, s.lookup.data());
+    }
+    StreamedDone();
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
+}
+
+// Into staging memory of our own, packed, and put on the window from there by UpdateShown.
+// False where a row does not fit in it: the rest goes through SDL's window surface then.
+bool ShowDirect(uint32_t surface, Surface& s, const uint8_t* pixels, int32_t pitch,
+                const std::vector<SDL_Rect>& clipped, int32_t right) {
+    for (SDL_Rect r : clipped) {
+        r = WholeLines(r, right);
+        for (int32_t done = 0; done < r.h;) {
+            SDL_Rect rest{r.x, r.y + done, r.w, r.h - done};
+            int32_t rows = 0;
+            uint8_t* out = DirectRows(surface, rest, &rows);
+            if (!out) return false;
+            rest.h = rows;
+            Convert(out, size_t(rest.w) * 4, 4, pixels, pitch, rest, s.lookup.data());
+            StreamedDone(); // before the display may be told of these rows
+            done += rows;
+        }
+    }
+    return true;
 }
 
 // PYXLE_REPORT_FIRST_FRAME=1 (read once): the process's first present, and its first present
@@ -227,35 +270,31 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
         s.shown = true;
         GrabWhenShown(surface);
     }
+    // Only what lies in the pixels, on the window directly where it takes our pieces.
+    if (const SDL_PixelFormat* format = DirectFormat(surface)) {
+        std::vector<SDL_Rect> clipped = Clip(rects, count, width, height);
+        UpdateLookup(s, format, palette);
+        if (ShowDirect(surface, s, pixels, pitch, clipped, width)) {
+            gFirstFrameReport.Note(pixels, pitch, clipped, palette);
+            return;
+        }
+    }
     // Asked for every time: SDL makes it anew after the window changed size.
     SDL_Surface* target = SDL_GetWindowSurface(s.window);
     if (!target || !target->pixels || target->format->BytesPerPixel < 1 ||
         target->format->BytesPerPixel > 4)
         return;
     UpdateLookup(s, target->format, palette);
-
     // Only what lies in both the pixels and the window surface.
     int32_t right = std::min(width, target->w), bottom = std::min(height, target->h);
-    std::vector<SDL_Rect> clipped;
-    clipped.reserve(size_t(count));
-    for (int32_t i = 0; i < count; i++) {
-        const RECT& r = rects[i];
-        int32_t l = std::max(r.left, 0), t = std::max(r.top, 0);
-        int32_t rr = std::min(r.right, right), b = std::min(r.bottom, bottom);
-        if (rr > l && b > t) clipped.push_back(SDL_Rect{l, t, rr - l, b - t});
-    }
+    std::vector<SDL_Rect> clipped = Clip(rects, count, right, bottom);
     if (clipped.empty()) return;
-
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    for (const SDL_Rect& r : clipped)
-        Convert(target, pixels, pitch, WholeLines(target, r, right), s.lookup.data());
-    StreamedDone();
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    s.unshown.insert(s.unshown.end(), clipped.begin(), clipped.end());
+    ShowInWindowSurface(s, target, pixels, pitch, clipped, right);
     gFirstFrameReport.Note(pixels, pitch, clipped, palette);
 }
 
 void UpdateShown() {
+    PutDirect();
     for (auto& [id, s] : S().surfaces) {
         if (s.unshown.empty()) continue;
         std::vector<SDL_Rect> rects = MergeRects(std::move(s.unshown));
