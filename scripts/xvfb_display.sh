@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the saver under Xvfb: a virtual 1920x1080 screen (or another
 # size) on a display number of its own, and its end.
-#   xvfb_start DIR [WxH]   starts Xvfb (notes in DIR), exports DISPLAY, sets XVFB_PID; fails
-#                          after 10 s
+#   xvfb_start DIR [WxH [ARG...]]
+#                    starts Xvfb (notes in DIR; ARGs to it besides), exports DISPLAY, sets
+#                    XVFB_PID; fails after 10 s
 #   xvfb_stop        ends it (and is harmless when nothing runs)
 
 XVFB_PID=""
@@ -9,10 +10,11 @@ XVFB_PID=""
 xvfb_start() {
     _xvfb_dir=$1
     _xvfb_size=${2:-1920x1080}
+    shift $(($# < 2 ? $# : 2))
     : >"$_xvfb_dir/xvfb.display"
     # -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
     # -br: a black root window, so that anything not black on screen is ours.
-    Xvfb -displayfd 3 -screen 0 "${_xvfb_size}x24" -br -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${_xvfb_size}x24" -br -nolisten tcp -noreset "$@" \
         3>"$_xvfb_dir/xvfb.display" >"$_xvfb_dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     _xvfb_tries=0

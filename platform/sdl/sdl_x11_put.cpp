@@ -123,12 +123,10 @@ void Examine(const Surface& s, Target* t) {
     if (!display || !window || !XGetWindowAttributes(display, window, &a) || !a.visual) return;
     int native = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     bool masks = a.visual->c_class == TrueColor || a.visual->c_class == DirectColor;
-    if (!masks || ImageByteOrder(display) != native ||
-        !ThirtyTwoBits(display, a.depth))
-        return;
-    uint32_t format = SDL_MasksToPixelFormatEnum(32, uint32_t(a.visual->red_mask),
-                                                 uint32_t(a.visual->green_mask),
-                                                 uint32_t(a.visual->blue_mask), 0);
+    if (!masks || ImageByteOrder(display) != native || !ThirtyTwoBits(display, a.depth)) return;
+    uint32_t format =
+        SDL_MasksToPixelFormatEnum(32, uint32_t(a.visual->red_mask), uint32_t(a.visual->green_mask),
+                                   uint32_t(a.visual->blue_mask), 0);
     if (format == SDL_PIXELFORMAT_UNKNOWN || !StartStaging(display)) return;
     t->format = SDL_AllocFormat(format);
     t->gc = t->format ? XCreateGC(display, window, 0, nullptr) : nullptr;
