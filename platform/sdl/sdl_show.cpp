@@ -117,17 +117,19 @@ SDL_Rect WholeLines(SDL_Rect r, int32_t right) {
 }
 
 // The rectangle `r` of the 8-bit pixels converted to `out`, where its top left pixel goes, its
-// rows `outPitch` bytes apart.
-void Convert(uint8_t* out, size_t outPitch, int bytes, const uint8_t* pixels, int32_t pitch,
-             const SDL_Rect& r, const uint32_t* lookup) {
+// rows `outPitch` bytes apart. `packed`: the rows follow one another in the staging ring,
+// which the display reads soon after; written through the caches, where it then finds them.
+void Convert(uint8_t* out, size_t outPitch, int bytes, bool packed, const uint8_t* pixels,
+             int32_t pitch, const SDL_Rect& r, const uint32_t* lookup) {
     const size_t rowBytes = size_t(r.w) * size_t(bytes);
     const uint8_t* in = pixels + size_t(r.y) * size_t(pitch) + size_t(r.x);
     for (int32_t y = 0; y < r.h; y++, in += pitch, out += outPitch) {
-        // Other depths write through the caches: rows a few ahead are asked for, to be
-        // written, so that the writes do not wait for them. The streamed writes of 32-bit
-        // rows need no lines fetched, but rows far apart lie in pages of their own: a touch of
-        // a row a few ahead has its address translated while this one is converted.
-        if (y + kRowsAhead < r.h) {
+        // Into the window surface other depths write through the caches: rows a few ahead
+        // are asked for, to be written, so that the writes do not wait for them. The streamed
+        // writes of 32-bit rows need no lines fetched, but rows far apart lie in pages of their
+        // own: a touch of a row a few ahead has its address translated while this one is
+        // converted.
+        if (!packed && y + kRowsAhead < r.h) {
             uint8_t* ahead = out + kRowsAhead * outPitch;
             if (bytes == 4) {
                 __builtin_prefetch(ahead, 1, 0);
@@ -138,7 +140,10 @@ void Convert(uint8_t* out, size_t outPitch, int bytes, const uint8_t* pixels, in
         }
         switch (bytes) {
         case 4:
-            ConvertRow32(in, out, r.w, lookup);
+            if (packed)
+                ConvertRow<uint32_t>(in, out, r.w, lookup);
+            else
+                ConvertRow32(in, out, r.w, lookup);
             break;
         case 3:
             ConvertRow24(in, out, r.w, lookup);
@@ -177,7 +182,7 @@ void ShowInWindowSurface(Surface& s, SDL_Surface* target, const uint8_t* pixels,
         if (lines) r = WholeLines(r, right);
         uint8_t* out = static_cast<uint8_t*>(target->pixels) + size_t(r.y) * size_t(target->pitch) +
                        size_t(r.x) * size_t(bytes);
-        Convert(out, size_t(target->pitch), bytes, pixels, pitch, r, s.lookup.data());
+        Convert(out, size_t(target->pitch), bytes, false, pixels, pitch, r, s.lookup.data());
     }
     StreamedDone();
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -187,20 +192,17 @@ void ShowInWindowSurface(Surface& s, SDL_Surface* target, const uint8_t* pixels,
 // Into staging memory of our own, packed, and put on the window from there by UpdateShown.
 // False where a row does not fit in it: the rest goes through SDL's window surface then.
 bool ShowDirect(uint32_t surface, Surface& s, const uint8_t* pixels, int32_t pitch,
-                const std::vector<SDL_Rect>& clipped, int32_t right) {
-    for (SDL_Rect r : clipped) {
-        r = WholeLines(r, right);
+                const std::vector<SDL_Rect>& clipped) {
+    for (const SDL_Rect& r : clipped)
         for (int32_t done = 0; done < r.h;) {
             SDL_Rect rest{r.x, r.y + done, r.w, r.h - done};
             int32_t rows = 0;
             uint8_t* out = DirectRows(surface, rest, &rows);
             if (!out) return false;
             rest.h = rows;
-            Convert(out, size_t(rest.w) * 4, 4, pixels, pitch, rest, s.lookup.data());
-            StreamedDone(); // before the display may be told of these rows
+            Convert(out, size_t(rest.w) * 4, 4, true, pixels, pitch, rest, s.lookup.data());
             done += rows;
         }
-    }
     return true;
 }
 
@@ -274,7 +276,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     if (const SDL_PixelFormat* format = DirectFormat(surface)) {
         std::vector<SDL_Rect> clipped = Clip(rects, count, width, height);
         UpdateLookup(s, format, palette);
-        if (ShowDirect(surface, s, pixels, pitch, clipped, width)) {
+        if (ShowDirect(surface, s, pixels, pitch, clipped)) {
             gFirstFrameReport.Note(pixels, pitch, clipped, palette);
             return;
         }

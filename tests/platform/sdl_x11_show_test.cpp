@@ -56,8 +56,8 @@ struct Shown {
     // 256 different colours; another set for each `shift`.
     void SetPalette(int shift) {
         for (int i = 0; i < 256; i++)
-            palette[size_t(i)] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i),
-                                              uint8_t((i * 7 + shift) & 0xFF), 0};
+            palette[size_t(i)] =
+                PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t((i * 7 + shift) & 0xFF), 0};
     }
 
     void Show(const RECT& r) {
@@ -110,8 +110,8 @@ void ExpectOnDisplay(const Shown& s, const char* when) {
     Window window = 0;
     ASSERT_TRUE(X11Of(s.id, &display, &window));
     XSync(display, False);
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(s.width), unsigned(s.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     auto channel = [](unsigned long pixel, unsigned long mask) {
         int shift = 0;
@@ -125,8 +125,8 @@ void ExpectOnDisplay(const Shown& s, const char* when) {
     for (int32_t y = 0; y < s.height && wrong < 5; y++)
         for (int32_t x = 0; x < s.width && wrong < 5; x++) {
             unsigned long p = XGetPixel(image, x, y);
-            uint32_t got = channel(p, image->red_mask) << 16 |
-                           channel(p, image->green_mask) << 8 | channel(p, image->blue_mask);
+            uint32_t got = channel(p, image->red_mask) << 16 | channel(p, image->green_mask) << 8 |
+                           channel(p, image->blue_mask);
             uint32_t want = s.expected[size_t(y) * size_t(s.width) + size_t(x)];
             if (got != want) {
                 ADD_FAILURE() << when << ": at " << x << "," << y << " the display shows "
