@@ -2,12 +2,14 @@
 # The real saver, `pyxle /s`, full screen under Xvfb for SECONDS a run (default 10): with the
 # default settings and with the fullest (5 stars, 7 planets), on a 1920x1080 and a 3840x2160
 # screen, and once with the default settings without PeekMessageA's idle wait
-# (PYXLE_IDLE_WAIT=0). For each run: CPU use of pyxle as a share of one core from the end of
+# (PYXLE_IDLE_WAIT=0); on the 1920x1080 screen also the preview, `pyxle /p ID`, inside a
+# 480x270 xlogo window with both settings (where xlogo is installed), and the configuration
+# dialog, `pyxle /c`, with its live preview at the fullest. For each run: CPU use of pyxle as a share of one core from the end of
 # its first second on (time on the processor from /proc/PID/schedstat over the wall time; the
 # share over the whole run, start-up included, and the start-up's own processor time beside
 # it), the same for Xvfb (what showing the frames costs the X server), voluntary context
 # switches a second, pyxle's peak resident memory (VmHWM), and the frame loop's pacing as
-# PYXLE_REPORT_FRAMES=1 reports it (frames, mean and longest period). For the first run also
+# PYXLE_REPORT_FRAMES=1 reports it (frames, mean and longest period). For each run also
 # the time from start to the first present and to the first present that shows anything but
 # black, from the wall-clock stamps that PYXLE_REPORT_FIRST_FRAME=1 writes, against a stamp
 # taken just before the program starts. Each figure is then set against its target.
@@ -59,8 +61,9 @@ run() {
     label=$1 settings=$2 target=$3
     shift 3
     start=$(now)
+    # shellcheck disable=SC2086 # the mode's arguments are words
     env XDG_CONFIG_HOME="$work/$settings" "$@" PYXLE_REPORT_FIRST_FRAME=1 PYXLE_REPORT_FRAMES=1 \
-        "$bin/pyxle" /s 2>"$work/stderr" &
+        "$bin/pyxle" $mode 2>"$work/stderr" &
     pid=$!
     sleep "$settle"
     settled=$(now)
@@ -85,7 +88,7 @@ run() {
     first=$(awk '/^pyxle: first present at/ { print $NF }' "$work/stderr")
     picture=$(awk '/^pyxle: first picture at/ { print $NF }' "$work/stderr")
     frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
-        "$work/stderr")
+        "$work/stderr" | tail -n 1)
     if ! awk -v label="$label" -v start="$start" -v settled="$settled" -v end="$end" \
         -v used="$used" -v used_start="$used_start" -v xused="$xvfb_used" -v switched="$switched" \
         -v peak="$peak_kib" -v first="$first" -v picture="$picture" -v status="$status" \
@@ -109,12 +112,40 @@ run() {
     }'; then over=$((over + 1)); fi
 }
 
-echo "== saver_xvfb: pyxle /s under Xvfb (24-bit), $seconds s a run, CPU from ${settle} s on"
+echo "== saver_xvfb: pyxle under Xvfb (24-bit), $seconds s a run, CPU from ${settle} s on"
 for size in 1920x1080 3840x2160; do
     xvfb_start "$work" "$size"
+    mode=/s
     run "$size default" default 1
     run "$size fullest" fullest 1
-    [ "$size" = 1920x1080 ] && run "$size no idle wait" default - PYXLE_IDLE_WAIT=0
+    if [ "$size" = 1920x1080 ]; then
+        run "$size no idle wait" default - PYXLE_IDLE_WAIT=0
+        # The preview inside another program's window, as a saver daemon's settings show it.
+        if command -v xlogo >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1; then
+            xlogo -geometry 480x270+200+150 2>/dev/null &
+            logo=$!
+            host=""
+            for _try in 1 2 3 4 5 6 7 8 9 10; do
+                host=$(xwininfo -name xlogo 2>/dev/null | awk '/Window id:/ { print $4 }')
+                [ -n "$host" ] && break
+                sleep 0.2
+            done
+            if [ -n "$host" ]; then
+                mode="/p $(printf '%d' "$host")"
+                run "preview default" default 1
+                run "preview fullest" fullest 1
+            else
+                echo "preview: no xlogo window came; skipped"
+            fi
+            kill "$logo" 2>/dev/null
+            wait "$logo" 2>/dev/null || true
+        else
+            echo "preview: xlogo or xwininfo is not installed (Debian packages x11-apps, x11-utils); skipped"
+        fi
+        # The configuration dialog with its live preview.
+        mode=/c
+        run "dialog fullest" fullest 1
+    fi
     xvfb_stop
 done
 echo "targets: at most 1% of a core (aim 0.5%) with the idle wait on; mean frame period 60-62 ms,"

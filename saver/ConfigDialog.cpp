@@ -8,6 +8,7 @@
 #include "platform/user.h"
 #include "saver/AppState.h"
 #include "saver/Dialogs.h"
+#include "saver/FrameReport.h"
 #include "saver/SaverProc.h"
 #include "saver/Scene.h"
 #include "saver/Settings.h"
@@ -194,8 +195,10 @@ void CreateSamples(HWND dialog) {
 void RunDialogLoop(HWND dialog) {
     gLoopRunning = true;
     bool samplesDirty = true;
+    FramePacing pacing;
     while (!gStopped) {
         DWORD start = GetTickCount();
+        pacing.NoteStart(start);
         AdvanceScene();
         if (samplesDirty) {
             samplesDirty = false;
@@ -247,6 +250,7 @@ void RunDialogLoop(HWND dialog) {
         if (leave) break;
     }
     gLoopRunning = false;
+    if (FrameReportWanted()) WriteFrameReport(pacing);
     if (!gDialogDone) return;
     TearDownScene();
     DestroySamples();

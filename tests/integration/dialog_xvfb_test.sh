@@ -3,7 +3,8 @@
 # manager): "pyxle /c" opens "Pyxle Options" with its live preview moving; a click on the lower
 # arrow of the second count's spin and a click on OK store the lowered count in the registry
 # file; Alt+A and Enter open the About box over it, and Escape closes both; SIGTERM ends it
-# with status 0. Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
+# with status 0; PYXLE_REPORT_FRAMES=1 has the live preview's pacing reported. Screenshots go
+# to OUT_DIR as PNG. Exits 77 (skipped) when Xvfb or the X tools are missing.
 # Usage: dialog_xvfb_test.sh PYXLE OUT_DIR
 set -u
 pyxle=$1
@@ -82,9 +83,12 @@ else
     fail "no \"Pyxle Options\" window within 10 s"
 fi
 
-# Escape closes without storing anything.
+# Escape closes without storing anything; the live preview's pacing is reported when asked for.
 rm -f "$registry"
+PYXLE_REPORT_FRAMES=1
+export PYXLE_REPORT_FRAMES
 start pid "$pyxle" /c
+unset PYXLE_REPORT_FRAMES
 if id=$(window_id "Pyxle Options" 10); then
     xdotool windowfocus "$id"
     sleep 0.5
@@ -94,6 +98,9 @@ if id=$(window_id "Pyxle Options" 10); then
             fail "Escape ended the program with status $status"
         grep -qi 'dword' "$registry" 2>/dev/null && fail "Escape stored settings" ||
             pass "Escape stores nothing"
+        grep -q '^pyxle: [1-9][0-9]* frames, mean period [0-9]*\.[0-9] ms, longest [0-9]* ms$' \
+            "$work/children.log" && pass "the live preview's pacing is reported" ||
+            fail "no report of the live preview's pacing"
     else
         fail "Escape did not close the dialog within 10 s"
     fi
