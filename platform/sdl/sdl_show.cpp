@@ -124,11 +124,11 @@ void Convert(uint8_t* out, size_t outPitch, int bytes, bool packed, const uint8_
     const size_t rowBytes = size_t(r.w) * size_t(bytes);
     const uint8_t* in = pixels + size_t(r.y) * size_t(pitch) + size_t(r.x);
     for (int32_t y = 0; y < r.h; y++, in += pitch, out += outPitch) {
-        // Into the window surface other depths write through the caches: rows a few ahead
-        // are asked for, to be written, so that the writes do not wait for them. The streamed
-        // writes of 32-bit rows need no lines fetched, but rows far apart lie in pages of their
-        // own: a touch of a row a few ahead has its address translated while this one is
-        // converted.
+        // Into the window surface, where rows lie far apart: rows of other depths, written
+        // through the caches, are asked for a few rows ahead, to be written, so that the
+        // writes do not wait for them. The streamed writes of 32-bit rows need no lines
+        // fetched, but each row lies in a page of its own: a touch of a row a few ahead has
+        // its address translated while this one is converted.
         if (!packed && y + kRowsAhead < r.h) {
             uint8_t* ahead = out + kRowsAhead * outPitch;
             if (bytes == 4) {
