@@ -8,7 +8,7 @@
 
 #include <SDL_syswm.h>
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <vector>
 
