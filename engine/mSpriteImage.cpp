@@ -117,11 +117,8 @@ RECT mSpriteImage::DrawnAt(const RECT& placed) const {
     RECT r{WrappedAdd(placed.left, area.left), WrappedAdd(placed.top, area.top),
            WrappedAdd(placed.left, area.right), WrappedAdd(placed.top, area.bottom)};
     // Never more than the picture's rectangle, whatever the reader says.
-    r.left = std::max(r.left, placed.left);
-    r.top = std::max(r.top, placed.top);
-    r.right = std::min(r.right, placed.right);
-    r.bottom = std::min(r.bottom, placed.bottom);
-    return r.right > r.left && r.bottom > r.top ? r : RECT{0, 0, 0, 0};
+    RECT inside;
+    return mDirector::IntersectRects(&inside, &r, &placed) ? inside : RECT{0, 0, 0, 0};
 }
 
 void mSpriteImage::NoteDrawn(const RECT& r) {

@@ -1,14 +1,7 @@
 // Keyboard and mouse held by one surface: an active grab of both on the X display, made on
 // SDL's own connection so that the events still reach SDL, and made again when the surface
 // shows where the display refused it before (a window not yet mapped cannot take a grab).
-#include "platform/sdl/sdl.h"
-
-#include <SDL_syswm.h>
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
-#include <X11/Xlib.h>
-#endif
+#include "platform/sdl/sdl_x11.h"
 
 namespace pyxle::platform::sdl {
 namespace {
@@ -19,17 +12,6 @@ bool gHeld = false;   // the display gave it the grab
 #if defined(SDL_VIDEO_DRIVER_X11)
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
-}
-
-bool X11Of(uint32_t surface, Display** display, ::Window* window) {
-    SDL_Window* sdlWindow = WindowOf(surface);
-    if (!sdlWindow) return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    *display = info.info.x11.display;
-    *window = info.info.x11.window;
-    return *display && *window;
 }
 #endif
 
@@ -55,7 +37,7 @@ bool TryGrab() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     ::Window window = 0;
-    if (!X11Of(gWanted, &display, &window)) return false;
+    if (!X11Of(WindowOf(gWanted), &display, &window)) return false;
     // Only a window on screen can take the focus and the grab.
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
@@ -91,7 +73,7 @@ int KeepFocus(void*, SDL_Event* e) {
         return 0;
     Display* display = nullptr;
     ::Window window = 0;
-    if (!X11Of(gWanted, &display, &window)) return 0;
+    if (!X11Of(WindowOf(gWanted), &display, &window)) return 0;
     XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);

@@ -4,21 +4,17 @@
 // segment, its rows packed as wide as the rectangle, and put on the window from there. The
 // segment is used as a ring: the display is waited for only when the ring comes round, since
 // the pixels of a put may be written over once the display has handled it.
-#include "platform/sdl/sdl.h"
-
-#include <SDL_syswm.h>
-
 #include <algorithm>
 #include <map>
 #include <vector>
 
+#include "platform/sdl/sdl_x11.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
-#include <sys/ipc.h>
-#include <sys/shm.h>
-// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 namespace pyxle::platform::sdl {
@@ -114,13 +110,12 @@ bool ThirtyTwoBits(Display* display, int depth) {
 // nothing) of 32-bit pixels in this machine's byte order, on a display that attached the
 // staging segment.
 void Examine(const Surface& s, Target* t) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(s.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    ::Window window = info.info.x11.window;
+    Display* display = nullptr;
+    ::Window window = 0;
     XWindowAttributes a{};
-    if (!display || !window || !XGetWindowAttributes(display, window, &a) || !a.visual) return;
+    if (!X11Of(s.window, &display, &window) || !XGetWindowAttributes(display, window, &a) ||
+        !a.visual)
+        return;
     int native = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     bool masks = a.visual->c_class == TrueColor || a.visual->c_class == DirectColor;
     if (!masks || ImageByteOrder(display) != native || !ThirtyTwoBits(display, a.depth)) return;
@@ -220,10 +215,7 @@ void ForgetDirect(uint32_t surface) {
     auto it = gTargets.find(surface);
     if (it == gTargets.end()) return;
     Staging& g = gStaging;
-    std::vector<Piece> kept;
-    for (const Piece& p : g.pending)
-        if (p.surface != surface) kept.push_back(p);
-    g.pending = std::move(kept);
+    std::erase_if(g.pending, [surface](const Piece& p) { return p.surface == surface; });
     // Failed puts on a window that went before it (a foreign one) are answered while it is
     // still known as such.
     if (it->second.direct) {

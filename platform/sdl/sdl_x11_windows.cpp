@@ -1,16 +1,12 @@
 // The display beyond SDL: the class other programs see on our windows, the root window, and
 // the top-level windows of other programs, asked over a connection of our own.
-#include "platform/sdl/sdl.h"
-
-#include <SDL_syswm.h>
-
 #include <cstring>
 #include <string>
 
+#include "platform/sdl/sdl_x11.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -95,21 +91,31 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 
 } // namespace
 
-void NameNativeWindow(SDL_Window* window, const char* className) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (!window || !className || !*className || !OnX11()) return;
+bool X11Of(SDL_Window* window, Display** display, ::Window* x11Window) {
+    if (!window) return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *x11Window = info.info.x11.window;
+    return *display && *x11Window;
+}
+#endif
+
+void NameNativeWindow(SDL_Window* window, const char* className) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window x11Window = 0;
+    if (!className || !*className || !OnX11() || !X11Of(window, &display, &x11Window)) return;
     XClassHint hint{};
     XClassHint old{};
-    bool hadHint = XGetClassHint(display, info.info.x11.window, &old) != 0;
+    bool hadHint = XGetClassHint(display, x11Window, &old) != 0;
     std::string name = hadHint && old.res_name ? old.res_name : className;
     std::string cls = className;
     hint.res_name = name.data();
     hint.res_class = cls.data();
-    XSetClassHint(display, info.info.x11.window, &hint);
+    XSetClassHint(display, x11Window, &hint);
     if (old.res_name) XFree(old.res_name);
     if (old.res_class) XFree(old.res_class);
 #else

@@ -2,18 +2,14 @@
 // its own where the display has it, through SDL's window surface where it has not. Run by
 // tests/integration/show_x11_test.sh on Xvfb with and without shared memory
 // (PYXLE_TEST_X11=1); skipped otherwise.
-#include "platform/sdl/sdl.h"
 #include "tests/support/PlatformTest.h"
-
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
-#include <X11/Xlib.h>
+#include "platform/sdl/sdl_x11.h"
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #undef Expose // an event of X's own, and the backend's below
@@ -81,16 +77,6 @@ struct Shown {
     }
 };
 
-bool X11Of(uint32_t surface, Display** display, Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl::WindowOf(surface), &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    *display = info.info.x11.display;
-    *window = info.info.x11.window;
-    return true;
-}
-
 // Events taken until none has come for a while; an exposure shows all again, as the window
 // manager of the platform does.
 void Settle(Shown& s) {
@@ -109,7 +95,7 @@ void Settle(Shown& s) {
 void ExpectOnDisplay(const Shown& s, const char* when) {
     Display* display = nullptr;
     Window window = 0;
-    ASSERT_TRUE(X11Of(s.id, &display, &window));
+    ASSERT_TRUE(sdl::X11Of(sdl::WindowOf(s.id), &display, &window));
     XSync(display, False);
     XImage* image =
         XGetImage(display, window, 0, 0, unsigned(s.width), unsigned(s.height), AllPlanes, ZPixmap);
@@ -147,7 +133,7 @@ TEST_F(SdlX11ShowTest, TheDisplayShowsEveryPixelAsThePaletteSays) {
     ASSERT_NE(s.id, 0u);
     Display* display = nullptr;
     Window window = 0;
-    ASSERT_TRUE(X11Of(s.id, &display, &window));
+    ASSERT_TRUE(sdl::X11Of(sdl::WindowOf(s.id), &display, &window));
     EXPECT_EQ(sdl::DirectFormat(s.id) != nullptr, XShmQueryExtension(display) != False)
         << "the pixels go through shared memory of our own exactly where the display has it";
 
