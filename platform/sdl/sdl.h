@@ -37,10 +37,13 @@ struct State {
     bool videoUp = false;
     std::map<uint32_t, Surface> surfaces;
     // When SDL last looked at the display (performance counter); 0: look at the next chance,
-    // as after anything that spoke to the display and may have read input on the way.
+    // as after anything that spoke to the display through SDL.
     uint64_t lastPump = 0;
-    // A wait on the display connection has ended with nothing since that look: the display
-    // has sent nothing, so the next look can wait longer.
+    // When it was last asked whether the display sent anything, and when it last had.
+    uint64_t lastAsked = 0;
+    uint64_t lastSent = 0;
+    // Without a connection to ask: a wait has ended with nothing since that look, so the next
+    // look can wait longer.
     bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
     void* display = nullptr;           // the X11 display behind it, where there is one
@@ -74,14 +77,26 @@ std::vector<SDL_Rect> MergeRects(std::vector<SDL_Rect> rects);
 
 // Events (sdl_events.cpp), waiting for them (sdl_wait.cpp) and keys (sdl_keys.cpp).
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs);
-// An event SDL holds or the display has sent, without waiting; the display is asked at most
-// once a millisecond, since each look costs a burst of system calls, and at most every 10 ms
-// while waits on its connection find it quiet.
+// An event SDL holds or the display has sent, without waiting. SDL looks at the display (a
+// burst of system calls) only when something may wait there: after a call that spoke to the
+// display, when the display has sent something, and now and then for a moment after that,
+// while SDL finishes what it holds back (a change of focus, an input method's answer). The
+// display is asked at most once a millisecond; where there is no connection to ask, SDL looks
+// once a millisecond, and every 10 ms while waits end with nothing.
 bool TakeWaiting(SDL_Event* e);
 // Waits at most timeoutMs for an event; false when none came (or the wait ended without one).
 bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
 uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
+
+// SIGINT and SIGTERM while video is up (sdl_signals.cpp), in place of SDL's own handlers: a
+// signal writes to a pipe that waits poll (SignalFd, -1 where there is none) and becomes
+// SDL_QUIT in SDL's queue at the next TakeSignal. Signals that the program was started to
+// ignore stay ignored.
+void StartSignals();
+void StopSignals();
+int SignalFd();
+void TakeSignal();
 
 // The native window to draw in for the id `id`: the window it names, or where a child of it
 // covers it all (as a toolkit's widget covers its top-level window), that child; 0 when `id`

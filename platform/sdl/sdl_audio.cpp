@@ -36,9 +36,9 @@ bool AudioUp() {
     AudioState& a = A();
     if (!a.tried) {
         a.tried = true;
-        // Sound without SDL's display (pyxle-media play): nothing would take the quit event
-        // that SDL's own SIGINT and SIGTERM handlers make, so the signals keep their usual
-        // effect and end the program. With the display, SDL's video has installed them already.
+        // SDL's own SIGINT and SIGTERM handlers only make a quit event. Sound without the
+        // display (pyxle-media play) has nothing to take it, so the signals keep their usual
+        // effect and end the program; with the display, the backend's handlers take them.
         bool display = SDL_WasInit(SDL_INIT_VIDEO) != 0;
         if (!display) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         a.up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

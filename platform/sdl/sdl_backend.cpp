@@ -35,7 +35,10 @@ bool Init() {
     // also costs a bus connection at start): wrong for a program that is itself the saver,
     // and run by one.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are taken by handlers of our own, which wake a wait at once.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    StartSignals();
     s.videoUp = true;
     return true;
 }
@@ -48,7 +51,10 @@ void Shutdown() {
         SDL_DestroyWindow(surface.window);
         if (surface.adopted) ForgetAdopted(surface.adopted);
     }
-    if (s.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (s.videoUp) {
+        StopSignals();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     s = State{};
 }
 

@@ -264,8 +264,8 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     auto it = S().surfaces.find(surface);
     if (it == S().surfaces.end() || !pixels || !rects || !palette || count <= 0) return;
     Surface& s = it->second;
-    S().lastPump = 0;
     if (!s.shown) {
+        S().lastPump = 0;
         SDL_ShowWindow(s.window);
         // A new window of our own takes the keyboard, also where no window manager gives it.
         if (!s.adopted) SDL_SetWindowInputFocus(s.window);

@@ -1,5 +1,5 @@
-// Waiting for input. On X11 a wait is a poll of the display connection, which costs far less
-// than SDL's own wait when it ends with nothing, as the idle rule's short waits mostly do.
+// Waiting for input. On X11 a wait is a poll of the display connection and of the signal pipe,
+// which costs far less than SDL's own wait when it ends with nothing, as most waits do.
 #include "platform/sdl/sdl.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 
 namespace pyxle::platform::sdl {
 namespace {
+
+constexpr int kSignalCheckMs = 10;
 
 int DisplayFd() {
     State& s = S();
@@ -28,24 +30,46 @@ int DisplayFd() {
     return s.displayFd;
 }
 
-// Events that the display library has already read from the connection (as any round trip to
-// the display does) but SDL has not yet taken: a wait on the connection would not see them.
-bool EventsReadAlready() {
+// Whether the display has sent events: what the display library has read already (as any
+// round trip and any blocked write read what comes before), and what waits on the connection,
+// is moved into its queue, without waiting. A wait on the connection sees only the latter.
+bool DisplayHasSent() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (S().display) return XEventsQueued(static_cast<Display*>(S().display), QueuedAlready) > 0;
+    if (S().display)
+        return XEventsQueued(static_cast<Display*>(S().display), QueuedAfterReading) > 0;
 #endif
     return false;
+}
+
+// For this long after the display last sent something SDL may still hold work back (a change
+// of focus, an input method's answer over another connection), and is looked at every 10 ms.
+constexpr uint64_t kSettleMs = 500;
+
+bool LookDue(uint64_t now) {
+    State& s = S();
+    const uint64_t ms = SDL_GetPerformanceFrequency() / 1000;
+    // After a call that spoke to the display, or once it sent something.
+    if (s.lastPump == 0) {
+        s.lastSent = now;
+        return true;
+    }
+    if (DisplayFd() < 0) return now - s.lastPump >= (s.quietSincePump ? 10 : 1) * ms;
+    if (now - s.lastAsked < ms) return false;
+    s.lastAsked = now;
+    if (DisplayHasSent()) {
+        s.lastSent = now;
+        return true;
+    }
+    return now - s.lastSent < kSettleMs * ms && now - s.lastPump >= 10 * ms;
 }
 
 } // namespace
 
 bool TakeWaiting(SDL_Event* e) {
+    TakeSignal();
     State& s = S();
     uint64_t now = SDL_GetPerformanceCounter();
-    // Still looked at now and then while quiet: a signal that came just before a wait is
-    // turned into a quit event only by a look.
-    uint64_t interval = SDL_GetPerformanceFrequency() / (s.quietSincePump ? 100 : 1000);
-    if (s.lastPump == 0 || now - s.lastPump >= interval) {
+    if (LookDue(now)) {
         SDL_PumpEvents();
         s.lastPump = now;
         s.quietSincePump = false;
@@ -57,24 +81,25 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs) {
     int wait = int(std::min<uint32_t>(timeoutMs, INT32_MAX));
     int fd = DisplayFd();
     if (fd < 0) {
-        bool got = SDL_WaitEventTimeout(e, wait) != 0;
+        // SDL's wait does not see the signal pipe: short waits, a signal seen after each.
+        bool got = SDL_WaitEventTimeout(e, std::min(wait, kSignalCheckMs)) != 0;
         S().lastPump = SDL_GetPerformanceCounter();
         return got;
     }
-    // What the display sent is either still on the connection, or read already by the display
-    // library (a round trip reads the events that came before its answer), or taken by SDL
-    // (TakeWaiting looked just before); so input ends this wait at once. A signal ends the wait
-    // too, and the look that follows turns SIGTERM into a quit event.
-    if (EventsReadAlready()) {
+    // What the display sent is either on the connection, or read already by the display
+    // library, or taken by SDL (TakeWaiting looked just before); a signal writes to its pipe.
+    // So input and signals end this wait at once.
+    if (DisplayHasSent()) {
         S().lastPump = 0;
         return TakeWaiting(e);
     }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, wait) == 0) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+    int ready = poll(p, p[1].fd >= 0 ? 2 : 1, wait);
+    if (ready == 0) {
         S().quietSincePump = true;
         return false;
     }
-    S().lastPump = 0;
+    if (ready > 0 && p[0].revents != 0) S().lastPump = 0; // the display sent something
     return TakeWaiting(e);
 }
 

@@ -192,7 +192,6 @@ uint8_t* DirectRows(uint32_t surface, const SDL_Rect& r, int32_t* rows) {
         // once it answers.
         SendPending();
         XSync(g.display, False);
-        S().lastPump = 0;
         g.used = 0;
         fit = kStagingBytes / pitch;
     }
@@ -207,8 +206,9 @@ uint8_t* DirectRows(uint32_t surface, const SDL_Rect& r, int32_t* rows) {
 void PutDirect() {
     if (gStaging.pending.empty()) return;
     SendPending();
+    // Input that a blocked write reads on the way waits in the display library's queue, where
+    // the next look for events finds it.
     XFlush(gStaging.display);
-    S().lastPump = 0; // a blocked write reads what the display sent meanwhile
 }
 
 void ForgetDirect(uint32_t surface) {

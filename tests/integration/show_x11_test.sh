@@ -1,7 +1,8 @@
 #!/bin/sh
-# The SDL backend's pixels read back from a virtual X screen (Xvfb), pixel for pixel: once on a
-# display with shared memory (MIT-SHM), where they go through staging memory of the backend's
-# own, and once on a display without it, where they go through SDL's window surface.
+# The SDL backend on a virtual X screen (Xvfb): its pixels read back, pixel for pixel, and its
+# waits on the display; once on a display with shared memory (MIT-SHM), where the pixels go
+# through staging memory of the backend's own, and once on a display without it, where they go
+# through SDL's window surface.
 # Exits 77 (skipped) when Xvfb is missing.
 # Usage: show_x11_test.sh PYXLE_TESTS OUT_DIR
 set -u
@@ -32,7 +33,7 @@ on_display() {
         fail "$_label: the tests did not run:"
         cat "$out/$_label.log"
     else
-        pass "$_label: every pixel as the palette says"
+        pass "$_label: every pixel as the palette says, a signal ends a wait"
     fi
 }
 

@@ -6,8 +6,11 @@
 #include "platform/user/user_private.h"
 #include "tests/platform/UserTest.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -413,6 +416,31 @@ TEST_F(SdlBackendTest, SeveralEventsWaitingAreTakenInOrderAndQuitEndsTheLoop) {
     EXPECT_EQ(got[3].message, UINT(WM_QUIT));
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(SdlBackendTest, SigtermOnAnyThreadEndsAWaitWithAQuitAndIgnoredSignalsStayIgnored) {
+    Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 40);
+    Messages();
+    std::thread other([] { kill(getpid(), SIGTERM); });
+    other.join();
+    BackendEvent event;
+    ASSERT_TRUE(kSdlBackend.WaitEvent(&event, 30000));
+    EXPECT_EQ(event.kind, BackendEvent::Quit);
+    EXPECT_FALSE(kSdlBackend.WaitEvent(&event, 0)); // one signal, one quit
+
+    // Without video the signals have their own effect again; one the program was started to
+    // ignore is left alone.
+    kSdlBackend.Shutdown();
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    signal(SIGINT, SIG_IGN);
+    ASSERT_TRUE(kSdlBackend.Init());
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
 }
 
 TEST(SdlMergeRectsTest, OverlappingAndTouchingRectsMergeWhereTheirUnionWastesNothing) {

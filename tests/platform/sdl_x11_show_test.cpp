@@ -1,12 +1,19 @@
-// The SDL backend's pixels on a real X display, read back from it: through shared memory of
-// its own where the display has it, through SDL's window surface where it has not. Run by
+// The SDL backend on a real X display: its pixels read back from it, through shared memory of
+// its own where the display has it, through SDL's window surface where it has not; and its
+// waits on the display. Run by
 // tests/integration/show_x11_test.sh on Xvfb with and without shared memory
 // (PYXLE_TEST_X11=1); skipped otherwise.
 #include "tests/support/PlatformTest.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sdl/sdl_x11.h"
@@ -170,6 +177,45 @@ TEST_F(SdlX11ShowTest, TheDisplayShowsEveryPixelAsThePaletteSays) {
     }
     Settle(s);
     ExpectOnDisplay(s, "after 120 frames");
+}
+
+// The main thread holds SIGTERM back, so it lands on another thread while the main thread
+// waits on the display: the wait ends at once all the same, with a quit.
+using SdlX11WaitTest = SdlX11ShowTest;
+TEST_F(SdlX11WaitTest, ASignalOnAnotherThreadEndsAWaitOnTheDisplayAtOnce) {
+    SurfaceSpec spec{RECT{0, 0, 64, 48}, "waiting", false, 0, "Waiting"};
+    ASSERT_NE(kSdlBackend.CreateSurface(spec), 0u);
+    BackendEvent event;
+    while (kSdlBackend.WaitEvent(&event, 0)) {
+    }
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &before), 0);
+    pid_t waiter = pid_t(syscall(SYS_gettid));
+    std::thread other([waiter, term] {
+        pthread_sigmask(SIG_UNBLOCK, &term, nullptr); // a new thread holds back what its maker did
+        // Once the main thread sleeps, in its wait.
+        std::string stat = "/proc/self/task/" + std::to_string(waiter) + "/stat";
+        for (;;) {
+            std::ifstream in(stat);
+            std::string line;
+            std::getline(in, line);
+            size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S')
+                break;
+            std::this_thread::yield();
+        }
+        kill(getpid(), SIGTERM);
+    });
+    uint32_t start = SDL_GetTicks();
+    bool got = kSdlBackend.WaitEvent(&event, 20000);
+    uint32_t spent = SDL_GetTicks() - start;
+    other.join();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(event.kind, BackendEvent::Quit);
+    EXPECT_LT(spent, 10000u) << "the wait ran its course";
 }
 
 } // namespace
