@@ -44,13 +44,13 @@ void StartSignals() {
     if (gPipe[0] >= 0) return;
     // Without the pipe a signal is still noted, and seen at the next look for events.
     if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) gPipe[0] = gPipe[1] = -1;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < kSignalCount; i++) {
         // A signal the program was started to ignore (a background job's SIGINT) stays so.
-        struct sigaction current{};
+        struct sigaction current {};
         gInstalled[i] = sigaction(kSignals[i], nullptr, &current) == 0 &&
                         current.sa_handler == SIG_DFL &&
                         sigaction(kSignals[i], &action, &gPrevious[i]) == 0;
