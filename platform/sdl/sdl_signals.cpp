@@ -21,14 +21,16 @@ int gPipe[2] = {-1, -1};
 struct sigaction gPrevious[kSignalCount];
 bool gInstalled[kSignalCount] = {};
 
+// The byte goes before the note: a TakeSignal on another thread that finds the note drains the
+// byte with it, so no byte is left behind to wake every wait.
 void OnSignal(int) {
     int saved = errno;
-    gSignalled = 1;
     if (gPipe[1] >= 0) {
         char byte = 1;
         ssize_t written = write(gPipe[1], &byte, 1); // a full pipe already wakes the wait
         (void)written;
     }
+    gSignalled = 1;
     errno = saved;
 }
 
