@@ -418,7 +418,7 @@ TEST_F(SdlBackendTest, SeveralEventsWaitingAreTakenInOrderAndQuitEndsTheLoop) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(SdlBackendTest, SigtermOnAnyThreadEndsAWaitWithAQuitAndIgnoredSignalsStayIgnored) {
+TEST_F(SdlBackendTest, ASigtermEndsAWaitWithOneQuitAndIgnoredSignalsStayIgnored) {
     Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 40);
     Messages();
     std::thread other([] { kill(getpid(), SIGTERM); });
