@@ -265,7 +265,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     if (it == S().surfaces.end() || !pixels || !rects || !palette || count <= 0) return;
     Surface& s = it->second;
     if (!s.shown) {
-        S().lastPump = 0;
+        S().lastPump = 0; // mapping the window and taking the focus send events back
         SDL_ShowWindow(s.window);
         // A new window of our own takes the keyboard, also where no window manager gives it.
         if (!s.adopted) SDL_SetWindowInputFocus(s.window);

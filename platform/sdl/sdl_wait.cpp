@@ -1,12 +1,9 @@
 // Waiting for input. On X11 a wait is a poll of the display connection and of the signal pipe,
 // which costs far less than SDL's own wait when it ends with nothing, as most waits do.
-#include "platform/sdl/sdl.h"
-
 #include <algorithm>
 #include <poll.h>
 
-// Last: the X11 headers define names (None, Bool, Status) that the code above uses otherwise.
-#include <SDL_syswm.h>
+#include "platform/sdl/sdl_x11.h"
 
 namespace pyxle::platform::sdl {
 namespace {
@@ -19,12 +16,11 @@ int DisplayFd() {
     if (s.surfaces.empty()) return -1; // asked again once there is a window to ask about
     s.displayFd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(s.surfaces.begin()->second.window, &info) &&
-        info.subsystem == SDL_SYSWM_X11) {
-        s.displayFd = ConnectionNumber(info.info.x11.display);
-        s.display = info.info.x11.display;
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (X11Of(s.surfaces.begin()->second.window, &display, &window)) {
+        s.displayFd = ConnectionNumber(display);
+        s.display = display;
     }
 #endif
     return s.displayFd;
