@@ -28,8 +28,9 @@ void TestSetClockPassesIdleWaits(bool passes);
 void TestInjectKey(HWND hwnd, uint32_t virtualKey);     // key down, then key up
 void TestInjectKeyDown(HWND hwnd, uint32_t virtualKey); // held until released
 void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey);
-// A character typed without a key of its own (as a display's input method delivers it).
-void TestInjectChar(HWND hwnd, uint8_t latin1);
+// A character typed without a key of its own (as a display's input method delivers it), by its
+// Unicode code point: WM_CHAR up to U+00FF, WM_UNICHAR beyond.
+void TestInjectChar(HWND hwnd, uint32_t codePoint);
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
 void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
 void TestInjectQuit();                                             // as SIGTERM would
@@ -67,6 +68,9 @@ uint32_t TestOtherProgramsWindowRaises();
 bool TestPointerShown();
 // Whether keyboard and mouse are held by this top-level window (grabbed on a real display).
 bool TestInputGrabbedBy(HWND hwnd);
+// Whether this top-level window's surface was made a screen lock (MakeScreenLock, or owned by
+// such a window).
+bool TestWindowIsScreenLock(HWND hwnd);
 void TestSetDisplayNoStatic(bool noStatic);   // SYSPAL_NOSTATIC in force from the start
 void TestSetDisplayNoPalette(bool noPalette); // a display that is no palette device
 // A top-level or child window's client pixels as indexes into the system palette.

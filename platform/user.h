@@ -102,6 +102,8 @@ typedef MSG* LPMSG;
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_UNICHAR 0x0109 // wParam: a UTF-32 code point, or UNICODE_NOCHAR to ask for support
+#define UNICODE_NOCHAR 0xFFFF
 #define WM_KEYLAST 0x0109
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111

@@ -15,7 +15,7 @@ struct BackendEvent {
         None,
         KeyDown,     // key: virtual-key code
         KeyUp,       // key: virtual-key code
-        Char,        // key: character code
+        Char,        // key: Unicode code point of a character typed
         MouseMove,   // x, y: surface pixels
         ButtonDown,  // button: 0 left, 1 right, 2 middle; x, y
         ButtonUp,    // button, x, y
@@ -41,6 +41,7 @@ struct SurfaceSpec {
                                // cannot be made inside an id that names no window.
     const char* className;     // the window's class, which other programs see; may be null
     uint32_t ownerSurface = 0; // the surface of the owner window, kept beneath it; 0 for none
+    bool lock = false;         // a screen lock, as LockSurface makes one (a lock's own windows)
 };
 
 struct Backend {
@@ -74,7 +75,14 @@ struct Backend {
     bool (*RaiseOtherProgramsWindow)(const char* className, const char* title);
     // Keyboard and mouse go to this surface alone, wherever the pointer is and whichever
     // window of the display has the focus, until another surface takes them; 0 lets them go.
+    // The surface that held them keeps them until the new one has them.
     void (*GrabInput)(uint32_t surface);
+    // The surface becomes a screen lock until it goes: out of the window manager's reach (no
+    // decoration, move, iconify, close or desktop switch applies to it), kept on screen and
+    // above every other window of the display, and the grab it is given held for as long as
+    // the lock lasts, taken back whenever the display lets it go. Close requests for it are
+    // dropped. Called before the surface first shows.
+    void (*LockSurface)(uint32_t surface);
 };
 
 extern const Backend kHeadlessBackend;

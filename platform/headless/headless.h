@@ -17,6 +17,7 @@ struct Surface {
     RECT screenRect;
     std::string title;
     bool coverScreen;
+    bool lock;                    // a screen lock (LockSurface, or owned by one)
     uint32_t shows;               // ShowRects calls so far
     std::vector<RECT> shownRects; // the rectangles they showed, in order: at least the last 4096
 };

@@ -36,7 +36,8 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
     }
     uint32_t id = s.nextSurface++;
     if (s.nextSurface == 0) s.nextSurface = 1;
-    s.surfaces[id] = Surface{rect, spec.title ? spec.title : "", spec.coverScreen, 0, {}};
+    s.surfaces[id] =
+        Surface{rect, spec.title ? spec.title : "", spec.coverScreen, spec.lock, 0, {}};
     return id;
 }
 
@@ -106,6 +107,10 @@ void GrabInput(uint32_t surface) {
     S().grabSurface = surface;
 }
 
+void LockSurface(uint32_t surface) {
+    if (auto it = S().surfaces.find(surface); it != S().surfaces.end()) it->second.lock = true;
+}
+
 } // namespace
 } // namespace headless
 
@@ -126,6 +131,7 @@ const Backend kHeadlessBackend = {
     headless::NativeRootWindow,
     headless::RaiseOtherProgramsWindow,
     headless::GrabInput,
+    headless::LockSurface,
 };
 
 } // namespace pyxle::platform

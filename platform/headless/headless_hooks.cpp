@@ -51,9 +51,9 @@ void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey) {
     S().events.push_back(e);
 }
 
-void TestInjectChar(HWND hwnd, uint8_t latin1) {
+void TestInjectChar(HWND hwnd, uint32_t codePoint) {
     BackendEvent e = EventFor(hwnd, BackendEvent::Char);
-    e.key = latin1;
+    e.key = codePoint;
     S().events.push_back(e);
 }
 
@@ -88,6 +88,13 @@ void TestSetMessageBoxAnswer(int answer) {
 bool TestInputGrabbedBy(HWND hwnd) {
     user::Window* w = user::Find(hwnd);
     return w && w->surface && w->surface == S().grabSurface;
+}
+
+bool TestWindowIsScreenLock(HWND hwnd) {
+    user::Window* w = user::Find(hwnd);
+    if (!w || !w->surface) return false;
+    auto it = S().surfaces.find(w->surface);
+    return it != S().surfaces.end() && it->second.lock;
 }
 
 bool TestPointerShown() {

@@ -30,7 +30,11 @@ bool CheckAccountPassword(const char* user, const char* password);
 // The prompt over the saver window, modal, holding keyboard and mouse: true when the right
 // password was given, false on a wrong one, on Escape and when the prompt cannot be shown.
 bool AskPassword(HWND saver);
-// Forgets the last failure (a new run).
+// A character typed at the locked saver (a Unicode code point; '\b' takes the last one back,
+// '\r' is Enter): given to the prompt that shows, else kept for the next one, which starts
+// with it, so that the key that wakes the saver is the password's first character.
+void TypeIntoPrompt(uint32_t character);
+// Forgets the last failure and what was typed ahead (a new run).
 void ResetPasswordPrompt();
 
 // What "a" mode tells the user.

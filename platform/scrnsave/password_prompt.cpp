@@ -23,21 +23,24 @@ constexpr char kWrongText[] = "The password was wrong. Try again.";
 constexpr char kWaitText[] = "Checking in a moment...";
 constexpr char kNoUserText[] = "This account has no name in the user database.";
 
+// The prompt is a window of the lock's own kind, which no window manager frames: it draws its
+// frame itself and shows its title as its first line.
 const DLGITEMTEMPLATEA kPromptItems[] = {
-    {"Static", "", SS_LEFT, 0, 8, 8, 196, 9, kUserLine},
-    {"Static", "Password:", SS_LEFT, 0, 8, 24, 40, 9, 0xFFFF},
-    {"Edit", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 22, 154, 13,
+    {"Static", kPromptTitle, SS_LEFT, 0, 8, 6, 196, 9, 0xFFFF},
+    {"Static", "", SS_LEFT, 0, 8, 20, 196, 9, kUserLine},
+    {"Static", "Password:", SS_LEFT, 0, 8, 36, 40, 9, 0xFFFF},
+    {"Edit", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 34, 154, 13,
      kPasswordEdit},
-    {"Static", "", SS_LEFT, 0, 8, 42, 196, 9, kMessageLine},
-    {"Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 84, 58, 56, 15, IDOK},
-    {"Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 148, 58, 56, 15, IDCANCEL},
+    {"Static", "", SS_LEFT, 0, 8, 54, 196, 9, kMessageLine},
+    {"Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 84, 70, 56, 15, IDOK},
+    {"Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 148, 70, 56, 15, IDCANCEL},
 };
 
 const DLGTEMPLATEA kPromptTemplate{DLGTEMPLATE_SIGNATURE,
-                                   DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION,
+                                   DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP,
                                    WS_EX_TOPMOST,
                                    212,
-                                   80,
+                                   92,
                                    kPromptTitle,
                                    8,
                                    "MS Sans Serif",
@@ -54,42 +57,53 @@ struct PromptState {
 
 PromptState gPrompt;
 
+// What was typed at the saver before the prompt showed, wiped once the prompt has it.
+struct TypedAhead {
+    uint32_t characters[kMaxPassword];
+    size_t count = 0;
+    bool enter = false; // Enter came after them
+};
+
+TypedAhead gAhead;
+HWND gShowing = nullptr; // the prompt on screen, if one is
+
+void ForgetTypedAhead() {
+    explicit_bzero(gAhead.characters, sizeof gAhead.characters);
+    gAhead.count = 0;
+    gAhead.enter = false;
+}
+
 uint32_t DelayLeft() {
     if (!gPrompt.failed) return 0;
     uint32_t since = GetTickCount() - gPrompt.failedAt;
     return since < kRetryDelayMs ? kRetryDelayMs - since : 0;
 }
 
-// The edit's characters are Latin-1; the account's password is kept as UTF-8.
-void Latin1ToUtf8(const char* in, char* out, size_t outSize) {
-    size_t n = 0;
-    for (; *in && n + 3 <= outSize; in++) {
-        auto c = static_cast<unsigned char>(*in);
-        if (c < 0x80) {
-            out[n++] = char(c);
-        } else {
-            out[n++] = char(0xC0 | (c >> 6));
-            out[n++] = char(0x80 | (c & 0x3F));
-        }
-    }
-    out[n] = 0;
-}
-
 // Takes the text out of the edit, wipes it there, and checks it.
 void Check(HWND dialog) {
+    // The password edit answers UTF-8, as the account keeps its password.
     char typed[kMaxPassword];
-    char password[2 * kMaxPassword];
     GetDlgItemTextA(dialog, kPasswordEdit, typed, int(sizeof typed));
     SetDlgItemTextA(dialog, kPasswordEdit, "");
-    Latin1ToUtf8(typed, password, sizeof password);
+    bool right = CheckAccountPassword(gPrompt.user.c_str(), typed);
     explicit_bzero(typed, sizeof typed);
-    bool right = CheckAccountPassword(gPrompt.user.c_str(), password);
-    explicit_bzero(password, sizeof password);
     if (!right) {
         gPrompt.failed = true;
         gPrompt.failedAt = GetTickCount();
     }
     EndDialog(dialog, right ? 1 : 0);
+}
+
+void OnEnter(HWND dialog);
+
+// One character into the prompt's edit, as if typed there.
+void Type(HWND dialog, uint32_t character) {
+    if (character == '\r') {
+        OnEnter(dialog);
+        return;
+    }
+    SendMessageA(GetDlgItem(dialog, kPasswordEdit), character <= 0xFF ? WM_CHAR : WM_UNICHAR,
+                 WPARAM(character), 1);
 }
 
 void OnEnter(HWND dialog) {
@@ -115,6 +129,11 @@ BOOL CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (gPrompt.failed) SetDlgItemTextA(dialog, kMessageLine, kWrongText);
         SetFocus(GetDlgItem(dialog, kPasswordEdit));
         GrabInput(dialog);
+        gShowing = dialog;
+        for (size_t i = 0; i < gAhead.count; i++) Type(dialog, gAhead.characters[i]);
+        bool enter = gAhead.enter;
+        ForgetTypedAhead();
+        if (enter) OnEnter(dialog);
         return FALSE;
     }
     case WM_TIMER:
@@ -148,11 +167,31 @@ const char kChangePasswordText[] =
 bool AskPassword(HWND saver) {
     INT_PTR result =
         DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &kPromptTemplate, saver, PromptProc, 0);
+    gShowing = nullptr;
+    ForgetTypedAhead(); // typed after the prompt went: nothing to give it to
     return result == 1;
+}
+
+void TypeIntoPrompt(uint32_t character) {
+    if (gShowing && IsWindow(gShowing)) {
+        if (character == '\r' || character == '\b' || character >= 0x20)
+            Type(gShowing, character);
+        return;
+    }
+    if (gAhead.enter) return; // after Enter: for a later try, not this one
+    if (character == '\b') {
+        if (gAhead.count) gAhead.characters[--gAhead.count] = 0;
+    } else if (character == '\r') {
+        gAhead.enter = true;
+    } else if (character >= 0x20 && character != 0x7F && gAhead.count < kMaxPassword) {
+        gAhead.characters[gAhead.count++] = character;
+    }
 }
 
 void ResetPasswordPrompt() {
     gPrompt = PromptState{};
+    ForgetTypedAhead();
+    gShowing = nullptr;
 }
 
 } // namespace pyxle::platform::scrnsave

@@ -36,6 +36,7 @@ struct SaverState {
     bool closeAccepted = false; // timer, paint and input no longer reach the program
     bool closePending = false;  // a WM_CLOSE of the dismissal rules waits in the queue
     bool asking = false;        // the password prompt shows
+    bool locked = false;        // full screen with the password: a screen lock
     bool havePosition = false;
     POINT lastPosition{};
 };
@@ -99,6 +100,8 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         hMainWindow = hwnd;
         if (!preview) {
             ShowCursor(FALSE);
+            gSaver.locked = PasswordEnabled();
+            if (gSaver.locked) MakeScreenLock(hwnd);
             GrabInput(hwnd); // no other window can be reached while the saver runs
         }
         break;
@@ -120,8 +123,23 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_TIMER:
+        // No frame loop runs under the prompt: the loop would pump the saver's messages alone
+        // and leave the prompt's waiting until the saver's close came.
+        if (gSaver.closeAccepted || gSaver.asking) return 0;
+        break;
     case WM_PAINT:
         if (gSaver.closeAccepted) return 0;
+        break;
+    case WM_CHAR:
+    case WM_UNICHAR:
+        // What is typed at a lock is the password, the key that wakes it included; it never
+        // reaches the program.
+        if (gSaver.locked && !gSaver.closeAccepted) {
+            TypeIntoPrompt(message == WM_CHAR ? uint32_t(static_cast<uint8_t>(wParam))
+                                              : uint32_t(wParam));
+            if (!gSaver.asking) RequestClose(hwnd);
+            return 0;
+        }
         break;
     default:
         if (gSaver.closeAccepted && IsInput(message)) return 0;

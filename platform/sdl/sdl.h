@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct State {
     bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
     void* display = nullptr;           // the X11 display behind it, where there is one
+    // Events made from one SDL event beyond the first (the characters of a longer text),
+    // handed out before SDL is asked again.
+    std::deque<BackendEvent> pending;
 };
 
 State& S();
@@ -87,6 +91,10 @@ bool TakeWaiting(SDL_Event* e);
 // Waits at most timeoutMs for an event; false when none came (or the wait ended without one).
 bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs);
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out);
+// The characters of a typed text that a key press cannot make, one Char event each (key the
+// code point) for `surface`, in order: TranslateMessage makes the ASCII ones from the key
+// itself, so they are left out, as are broken sequences.
+void CharsOfText(const char* utf8, uint32_t surface, std::deque<BackendEvent>* out);
 uint32_t VirtualKeyOf(const SDL_Keysym& key); // 0 for keys without one
 
 // SIGINT and SIGTERM while video is up (sdl_signals.cpp), in place of SDL's own handlers: a
@@ -116,10 +124,26 @@ uintptr_t NativeRootWindow();
 bool RaiseOtherProgramsWindow(const char* className, const char* title);
 
 // Keyboard and mouse held by one surface (sdl_grab.cpp); 0 lets them go. A grab the display
-// refused is made again when that surface shows; a surface that goes loses it.
+// refused is made again when that surface shows; a surface that goes loses it, or hands it to
+// the lock beneath. NoteGrabLost: the display ended the grab of that surface (its window was
+// unmapped). KeepGrab, at every look for events: a lock's grab taken again where it was lost
+// or refused, and checked now and then; standard error hears when it cannot be had.
+// LockGrabbed: a lock holds the grab.
 void GrabInput(uint32_t surface);
 void GrabWhenShown(uint32_t surface);
 void ForgetGrab(uint32_t surface);
+void NoteGrabLost(uint32_t surface);
+void KeepGrab();
+bool LockGrabbed();
+
+// Screen locks (sdl_lock.cpp): LockSurface makes a surface one; IsLocked tells; LockBeneath
+// answers the lock that the given one was shown over (0 for none); ForgetLock drops a surface
+// that goes, EndLocks all of them with video.
+void LockSurface(uint32_t surface);
+bool IsLocked(uint32_t surface);
+uint32_t LockBeneath(uint32_t surface);
+void ForgetLock(uint32_t surface);
+void EndLocks();
 
 int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uint32_t type);
 

@@ -35,6 +35,9 @@ bool Init() {
     // also costs a bus connection at start): wrong for a program that is itself the saver,
     // and run by one.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window closed by the display is asked to close like any other, never the end of the
+    // process: that comes from signals (below) and the program alone.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SIGINT and SIGTERM are taken by handlers of our own, which wake a wait at once.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -47,6 +50,7 @@ bool Init() {
 void Shutdown() {
     State& s = S();
     EndDirect();
+    EndLocks();
     for (auto& [id, surface] : s.surfaces) {
         SDL_DestroyWindow(surface.window);
         if (surface.adopted) ForgetAdopted(surface.adopted);
@@ -129,6 +133,7 @@ uint32_t CreateSurface(const SurfaceSpec& spec) {
     surface.adopted = adopted; // noted as adopted by MakeWindow
     // An adopted window is already on screen.
     surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+    if (spec.lock) LockSurface(id);
     return id;
 }
 
@@ -137,6 +142,7 @@ void DestroySurface(uint32_t surface) {
     if (it == S().surfaces.end()) return;
     S().lastPump = 0;
     ForgetGrab(surface);
+    ForgetLock(surface);
     ForgetDirect(surface);
     SDL_DestroyWindow(it->second.window);
     if (it->second.adopted) ForgetAdopted(it->second.adopted);
@@ -183,6 +189,7 @@ const Backend kSdlBackend = {
     sdl::NativeRootWindow,
     sdl::RaiseOtherProgramsWindow,
     sdl::GrabInput,
+    sdl::LockSurface,
 };
 
 namespace {

@@ -1,24 +1,20 @@
 // SDL events as backend events: input, closing, quitting, exposure.
 #include "platform/sdl/sdl.h"
+#include "platform/utf8.h"
 
-#include <algorithm>
-#include <string>
+#include <string.h>
 
 namespace pyxle::platform::sdl {
 namespace {
 
-// Characters typed that a key press cannot make: TranslateMessage makes the ASCII ones from the
-// key itself, so they are not sent twice. Each SDL text event carries one character here; the
-// rest of a longer text (a rare input-method burst) is dropped.
-bool CharOfText(const char* text, BackendEvent* out) {
-    std::string latin1 = Latin1FromUtf8(text);
-    for (char c : latin1) {
-        if (static_cast<unsigned char>(c) < 0x80) continue;
-        out->kind = BackendEvent::Char;
-        out->key = static_cast<unsigned char>(c);
-        return true;
-    }
-    return false;
+// The next pending event, wiped where it lay: typed characters may be a password's.
+bool TakePending(BackendEvent* out) {
+    std::deque<BackendEvent>& pending = S().pending;
+    if (pending.empty()) return false;
+    *out = pending.front();
+    explicit_bzero(&pending.front(), sizeof pending.front());
+    pending.pop_front();
+    return true;
 }
 
 bool Mouse(BackendEvent::Kind kind, uint32_t window, int32_t x, int32_t y, BackendEvent* out) {
@@ -52,6 +48,16 @@ bool WindowEvent(const SDL_WindowEvent& e, BackendEvent* out) {
 
 } // namespace
 
+void CharsOfText(const char* utf8, uint32_t surface, std::deque<BackendEvent>* out) {
+    if (!utf8) return;
+    BackendEvent e;
+    e.kind = BackendEvent::Char;
+    e.surface = surface;
+    for (const char* p = utf8; *p;)
+        if (DecodeUtf8(p, &e.key) && e.key >= 0x80) out->push_back(e);
+    explicit_bzero(&e.key, sizeof e.key);
+}
+
 bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
     *out = BackendEvent{};
     switch (in.type) {
@@ -63,8 +69,10 @@ bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
         out->surface = in.key.windowID;
         return true;
     case SDL_TEXTINPUT:
-        out->surface = in.text.windowID;
-        return CharOfText(in.text.text, out);
+        // An input method may commit several characters at once: the first now, the rest
+        // at the next looks.
+        CharsOfText(in.text.text, in.text.windowID, &S().pending);
+        return TakePending(out);
     case SDL_MOUSEMOTION:
         return Mouse(BackendEvent::MouseMove, in.motion.windowID, in.motion.x, in.motion.y, out);
     case SDL_MOUSEBUTTONDOWN:
@@ -95,6 +103,7 @@ bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
 
 bool WaitEvent(BackendEvent* event, uint32_t timeoutMs) {
     if (!event || !S().videoUp) return false;
+    if (TakePending(event)) return true;
     UpdateShown(); // what was drawn since the last look goes on screen before any wait
     // The foreign window that a preview draws in has gone with its owner: the program ends.
     if (TakeAdoptedGone()) {

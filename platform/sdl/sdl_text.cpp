@@ -1,5 +1,6 @@
-// Latin-1 to UTF-8 and back, for titles, message boxes and typed text.
+// Latin-1 to UTF-8 and back, for titles and message boxes.
 #include "platform/sdl/sdl.h"
+#include "platform/utf8.h"
 
 namespace pyxle::platform::sdl {
 
@@ -20,25 +21,9 @@ std::string Utf8FromLatin1(const char* text) {
 std::string Latin1FromUtf8(const char* utf8) {
     std::string out;
     if (!utf8) return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        unsigned char lead = *p++;
-        if (lead < 0x80) {
-            out += char(lead);
-            continue;
-        }
-        int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        if (more == 0) continue; // a stray continuation byte
-        uint32_t code = lead & (0x3F >> more);
-        bool whole = true;
-        for (int i = 0; i < more; i++) {
-            if ((*p & 0xC0) != 0x80) { // also stops at the terminator
-                whole = false;
-                break;
-            }
-            code = (code << 6) | (*p++ & 0x3F);
-        }
-        if (whole && code >= 0x80 && code <= 0xFF) out += char(code);
+    for (const char* p = utf8; *p;) {
+        uint32_t code = 0;
+        if (DecodeUtf8(p, &code) && code <= 0xFF) out += char(code);
     }
     return out;
 }

@@ -63,6 +63,7 @@ bool LookDue(uint64_t now) {
 
 bool TakeWaiting(SDL_Event* e) {
     TakeSignal();
+    KeepGrab();
     State& s = S();
     uint64_t now = SDL_GetPerformanceCounter();
     if (LookDue(now)) {

@@ -2,11 +2,15 @@
 // or by Tab (which selects the whole text), digits only with ES_NUMBER, right-aligned with
 // ES_RIGHT, scrolling sideways with ES_AUTOHSCROLL (else text stops where the control ends).
 // With ES_PASSWORD it shows '*' for each character and keeps its text in one buffer that it
-// wipes whenever the text changes or goes. Tells its parent EN_SETFOCUS, EN_CHANGE and
-// EN_KILLFOCUS.
+// wipes whenever the text changes or goes. A plain edit's text is Latin-1, a byte a character;
+// a password edit's is UTF-8 (it is never drawn), so that it takes any character: WM_CHAR's
+// Latin-1 and WM_UNICHAR's code points alike, and WM_SETTEXT and WM_GETTEXT give and answer
+// UTF-8 bytes. Positions (the caret, the selection, EM_SETSEL and EM_GETSEL) count
+// characters. Tells its parent EN_SETFOCUS, EN_CHANGE and EN_KILLFOCUS.
 #include "platform/user/dialog_font.h"
 #include "platform/user/dialog_private.h"
 #include "platform/user/paint.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <string.h>
@@ -33,9 +37,48 @@ bool IsPassword(const Window& w) {
     return (w.style & ES_PASSWORD) != 0;
 }
 
+// Character boundaries in the text, given as byte offsets: every byte in a plain edit, the
+// start of each UTF-8 sequence in a password edit (and the text's two ends).
+bool StartsChar(const Window& w, size_t i) {
+    return i == 0 || i >= w.text.size() || !IsPassword(w) || !IsUtf8Continuation(w.text[i]);
+}
+
+// The boundary after byte i, at most the text's end.
+size_t NextChar(const Window& w, size_t i) {
+    size_t end = w.text.size();
+    if (i >= end) return end;
+    do i++;
+    while (!StartsChar(w, i));
+    return i;
+}
+
+// The boundary before byte i, at least 0.
+size_t PrevChar(const Window& w, size_t i) {
+    if (i == 0) return 0;
+    do i--;
+    while (!StartsChar(w, i));
+    return i;
+}
+
+// How many characters begin before byte i: where byte i lies among what the control shows.
+size_t CharsBefore(const Window& w, size_t i) {
+    i = std::min(i, w.text.size());
+    if (!IsPassword(w)) return i;
+    size_t n = 0;
+    for (size_t j = 0; j < i; j++) n += StartsChar(w, j);
+    return n;
+}
+
+// The byte where character n begins, at most the text's end.
+size_t ByteOfChar(const Window& w, size_t n) {
+    size_t i = 0;
+    while (n-- > 0 && i < w.text.size()) i = NextChar(w, i);
+    return i;
+}
+
 // What the control shows of its text.
 std::string Shown(const Window& w) {
-    return IsPassword(w) ? std::string(w.text.size(), kMask) : w.text;
+    return IsPassword(w) ? std::string(CharsBefore(w, w.text.size()), kMask) : w.text;
 }
 
 // Zeroes the whole buffer, beyond the text too (what an earlier, longer text left there).
@@ -67,7 +110,7 @@ int32_t TextOrigin(const Window& w, EditData& d) {
         if (align == ES_CENTER) return kMargin + (room - whole) / 2;
         return kMargin;
     }
-    int32_t caretX = Width(shown, d.caret);
+    int32_t caretX = Width(shown, CharsBefore(w, d.caret));
     if (caretX - d.scroll > room) d.scroll = caretX - room;
     if (caretX < d.scroll) d.scroll = caretX;
     d.scroll = std::clamp(d.scroll, 0, std::max(0, whole - room));
@@ -79,14 +122,14 @@ size_t IndexAt(const Window& w, EditData& d, int32_t x) {
     const std::string shown = Shown(w);
     size_t best = 0;
     int32_t bestDistance = INT32_MAX;
-    for (size_t i = 0; i <= shown.size(); i++) {
-        int32_t distance = std::abs(origin + Width(shown, i) - x);
+    for (size_t i = 0, at = 0;; i = NextChar(w, i), at++) {
+        int32_t distance = std::abs(origin + Width(shown, at) - x);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
         }
+        if (i == w.text.size()) return best;
     }
-    return best;
 }
 
 void PaintEdit(HWND hwnd) {
@@ -103,14 +146,15 @@ void PaintEdit(HWND hwnd) {
     const std::string t = Shown(*w);
     c.Text(origin, y, t.data(), t.size(), disabled ? paint::kShadow : paint::kBlack);
     bool focused = S().focus == hwnd;
-    size_t from = std::min(d->caret, d->anchor), to = std::max(d->caret, d->anchor);
+    size_t from = CharsBefore(*w, std::min(d->caret, d->anchor)),
+           to = CharsBefore(*w, std::max(d->caret, d->anchor));
     if (focused && from < to) {
         int32_t left = origin + Width(t, from), right = origin + Width(t, to);
         c.Fill(RECT{left, y, right, y + line}, paint::kNavy);
         c.Text(left, y, t.data() + from, to - from, paint::kWhite);
     }
     if (focused) {
-        int32_t x = std::clamp(origin + Width(t, d->caret), 0, width - 1);
+        int32_t x = std::clamp(origin + Width(t, CharsBefore(*w, d->caret)), 0, width - 1);
         c.Fill(RECT{x, y, x + 1, y + line}, paint::kBlack);
     }
 }
@@ -120,7 +164,8 @@ void Changed(HWND hwnd) {
     Notify(hwnd, EN_CHANGE);
 }
 
-// Replaces the selection with the `n` characters at `s` where the rules allow it.
+// Replaces the selection with the one character of `n` bytes at `s` (none for 0) where the
+// rules allow it: a character that does not fit is left out whole.
 void Insert(HWND hwnd, const char* s, size_t n) {
     Window* w = Find(hwnd);
     EditData* d = DataOf<EditData>(hwnd);
@@ -128,8 +173,10 @@ void Insert(HWND hwnd, const char* s, size_t n) {
     size_t size = w->text.size() - (to - from) + n;
     if (size > kMaxText) return;
     if (!(w->style & ES_AUTOHSCROLL) && n > 0) {
+        size_t stars =
+            CharsBefore(*w, w->text.size()) - CharsBefore(*w, to) + CharsBefore(*w, from) + 1;
         std::string next = IsPassword(*w)
-                               ? std::string(size, kMask)
+                               ? std::string(stars, kMask)
                                : w->text.substr(0, from) + std::string(s, n) + w->text.substr(to);
         if (Width(next, next.size()) > (w->rect.right - w->rect.left) - 2 * kMargin) return;
     }
@@ -139,17 +186,27 @@ void Insert(HWND hwnd, const char* s, size_t n) {
     Changed(hwnd);
 }
 
-void OnChar(HWND hwnd, char ch) {
+// A character typed, by its code point: a plain edit takes Latin-1 only.
+void OnChar(HWND hwnd, uint32_t code) {
     Window* w = Find(hwnd);
     EditData* d = DataOf<EditData>(hwnd);
-    if (ch == '\b') {
-        if (d->caret == d->anchor && d->caret > 0) d->anchor = d->caret - 1;
+    if (code == '\b') {
+        if (d->caret == d->anchor) d->anchor = PrevChar(*w, d->caret);
         if (d->caret != d->anchor) Insert(hwnd, "", 0);
         return;
     }
-    if (static_cast<unsigned char>(ch) < 32) return;
-    if ((w->style & ES_NUMBER) && (ch < '0' || ch > '9')) return;
-    Insert(hwnd, &ch, 1);
+    if (code < 32) return;
+    if ((w->style & ES_NUMBER) && (code < '0' || code > '9')) return;
+    char bytes[4];
+    size_t n = 0;
+    if (IsPassword(*w)) {
+        n = EncodeUtf8(code, bytes);
+    } else if (code <= 0xFF) {
+        bytes[0] = char(code);
+        n = 1;
+    }
+    if (n) Insert(hwnd, bytes, n);
+    explicit_bzero(bytes, sizeof bytes);
 }
 
 void OnKey(HWND hwnd, UINT vk) {
@@ -159,10 +216,10 @@ void OnKey(HWND hwnd, UINT vk) {
     size_t caret = d->caret;
     switch (vk) {
     case VK_LEFT:
-        if (caret > 0) caret--;
+        caret = PrevChar(*w, caret);
         break;
     case VK_RIGHT:
-        if (caret < w->text.size()) caret++;
+        caret = NextChar(*w, caret);
         break;
     case VK_HOME:
         caret = 0;
@@ -171,7 +228,7 @@ void OnKey(HWND hwnd, UINT vk) {
         caret = w->text.size();
         break;
     case VK_DELETE:
-        if (d->caret == d->anchor && d->caret < w->text.size()) d->anchor = d->caret + 1;
+        if (d->caret == d->anchor) d->anchor = NextChar(*w, d->caret);
         if (d->caret != d->anchor) Insert(hwnd, "", 0);
         return;
     default:
@@ -192,7 +249,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
         if (Window* w = Find(hwnd); w && IsPassword(*w)) Wipe(w->text);
         LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
-        if (Window* w = Find(hwnd); w && w->text.size() > kMaxText) w->text.resize(kMaxText);
+        if (Window* w = Find(hwnd); w && w->text.size() > kMaxText)
+            w->text.resize(StartsChar(*w, kMaxText) ? kMaxText : PrevChar(*w, kMaxText));
         EditData* d = DataOf<EditData>(hwnd);
         d->caret = d->anchor = 0;
         d->scroll = 0;
@@ -202,17 +260,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SETSEL: {
         Window* w = Find(hwnd);
         EditData* d = DataOf<EditData>(hwnd);
-        size_t size = w->text.size();
-        auto clampTo = [size](intptr_t v) { return v < 0 ? size : std::min(size_t(v), size); };
-        d->anchor = clampTo(intptr_t(wParam));
-        d->caret = clampTo(lParam);
+        auto byteOf = [w](intptr_t v) {
+            return v < 0 ? w->text.size() : ByteOfChar(*w, size_t(v));
+        };
+        d->anchor = byteOf(intptr_t(wParam));
+        d->caret = byteOf(lParam);
         Repaint(hwnd);
         return 0;
     }
     case EM_GETSEL: {
+        Window* w = Find(hwnd);
         EditData* d = DataOf<EditData>(hwnd);
-        DWORD from = DWORD(std::min(d->caret, d->anchor)),
-              to = DWORD(std::max(d->caret, d->anchor));
+        DWORD from = DWORD(CharsBefore(*w, std::min(d->caret, d->anchor))),
+              to = DWORD(CharsBefore(*w, std::max(d->caret, d->anchor)));
         if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
         return LRESULT(MAKELONG(from, to));
@@ -232,7 +292,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Repaint(hwnd);
         return 0;
     case WM_CHAR:
-        OnChar(hwnd, char(wParam));
+        OnChar(hwnd, uint32_t(wParam & 0xFF));
+        return 0;
+    case WM_UNICHAR:
+        // Beyond Latin-1 only a password edit keeps the character; a plain one answers as
+        // DefWindowProcA does, that it takes none.
+        if (Window* w = Find(hwnd); !w || !IsPassword(*w))
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        if (wParam == UNICODE_NOCHAR) return TRUE;
+        if (wParam <= 0x10FFFF) OnChar(hwnd, uint32_t(wParam));
         return 0;
     case WM_KEYDOWN:
         if (!HandleDialogKey(hwnd, UINT(wParam))) OnKey(hwnd, UINT(wParam));

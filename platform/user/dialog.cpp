@@ -233,7 +233,10 @@ void PaintDialog(HWND dialog) {
     Window* d = Find(dialog);
     if (!d) return;
     paint::Canvas c(dialog);
-    c.Fill(RECT{0, 0, d->rect.right - d->rect.left, d->rect.bottom - d->rect.top}, paint::kFace);
+    RECT whole{0, 0, d->rect.right - d->rect.left, d->rect.bottom - d->rect.top};
+    c.Fill(whole, paint::kFace);
+    // A screen lock's dialog has no window manager to frame it.
+    if (d->lock && (d->style & DS_MODALFRAME)) c.Raised(whole);
     for (HWND child : d->children) {
         Window* w = Find(child);
         if (!w || !(w->style & WS_VISIBLE)) continue;

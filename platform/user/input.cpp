@@ -94,8 +94,9 @@ void PostBackendEvent(const BackendEvent& e) {
     case BackendEvent::Char: {
         HWND target = KeyTarget(top);
         if (!target || !IsWindowEnabled(TopLevelOf(target))) return;
+        // Narrow strings are Latin-1: a character beyond it comes as its UTF-32 code point.
         if (e.kind == BackendEvent::Char)
-            PostToQueue(target, WM_CHAR, e.key, kKeyDownBits);
+            PostToQueue(target, e.key <= 0xFF ? WM_CHAR : WM_UNICHAR, e.key, kKeyDownBits);
         else if (e.kind == BackendEvent::KeyDown)
             PostToQueue(target, WM_KEYDOWN, e.key & 0xFF, kKeyDownBits);
         else
@@ -109,8 +110,8 @@ void PostBackendEvent(const BackendEvent& e) {
         return;
     case BackendEvent::CloseWindow:
         // A window with a system menu closes through it, as its close button does; a
-        // disabled one (the owner of a modal dialog) takes no close.
-        if (!top || !IsWindowEnabled(top)) return;
+        // disabled one (the owner of a modal dialog) and a screen lock take no close.
+        if (!top || !IsWindowEnabled(top) || Find(top)->lock) return;
         if (Find(top)->style & WS_SYSMENU)
             PostToQueue(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         else

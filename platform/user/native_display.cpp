@@ -12,6 +12,13 @@ void pyxle::platform::GrabInput(HWND hwnd) {
     user::B().GrabInput(w ? w->surface : 0);
 }
 
+void pyxle::platform::MakeScreenLock(HWND hwnd) {
+    user::Window* w = hwnd ? user::Find(user::TopLevelOf(hwnd)) : nullptr;
+    if (!w || w->lock) return;
+    w->lock = true;
+    if (w->surface) user::B().LockSurface(w->surface);
+}
+
 bool pyxle::platform::RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName) {
     if (IS_INTRESOURCE(className) || IS_INTRESOURCE(windowName)) return false;
     return user::B().RaiseOtherProgramsWindow(className, windowName);

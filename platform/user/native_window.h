@@ -26,4 +26,10 @@ bool RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName);
 // backend tries again as the window shows.
 void GrabInput(HWND hwnd);
 
+// The top-level window becomes a screen lock until it goes: the window manager cannot touch
+// it, it stays on screen above every other window, the grab GrabInput gives it lasts as long
+// as it does, and the display's requests to close it are dropped. Top-level windows it owns
+// (its prompt) are made the same. Called before the window first shows.
+void MakeScreenLock(HWND hwnd);
+
 } // namespace pyxle::platform

@@ -44,6 +44,7 @@ struct Window {
     // The state of a built-in class (dialog, control, menu bar), freed with the window.
     std::shared_ptr<void> classData;
     bool mouseThrough = false; // the mouse reaches what lies behind (statics, group boxes)
+    bool lock = false;         // a screen lock, or a top-level window owned by one
 
     // Top-level windows: the backend surface and the 8-bit pixels of the client area.
     uint32_t surface = 0;

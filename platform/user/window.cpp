@@ -116,7 +116,11 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
         ResizePixels(w);
         SurfaceSpec spec{w.rect, w.text.c_str(), CoversScreen(style, w.rect), 0,
                          w.className.c_str()};
-        if (Window* owner = Find(w.owner)) spec.ownerSurface = owner->surface;
+        if (Window* owner = Find(w.owner)) {
+            spec.ownerSurface = owner->surface;
+            // What a lock shows over itself (its prompt) is of the same kind.
+            spec.lock = w.lock = owner->lock;
+        }
         w.surface = B().CreateSurface(spec);
     }
     HWND hwnd = w.handle;
