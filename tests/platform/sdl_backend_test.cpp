@@ -324,7 +324,8 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
         {"a key without a code", Key(SDL_KEYDOWN, SDLK_VOLUMEUP), 0, 0, 0},
         {"typed Latin-1 letter", Text("\xC3\xA9"), WM_CHAR, 0xE9, 1},
         {"typed ASCII: the key makes it", Text("a"), 0, 0, 0},
-        {"typed beyond Latin-1", Text("\xE2\x82\xAC"), 0, 0, 0},
+        {"typed beyond Latin-1", Text("\xE2\x82\xAC"), WM_UNICHAR, 0x20AC, 1},
+        {"typed broken", Text("\xE2\x82"), 0, 0, 0},
         {"mouse move", Motion(5, 7), WM_MOUSEMOVE, 0, MAKELPARAM(5, 7)},
         {"left down", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 4), WM_LBUTTONDOWN,
          MK_LBUTTON, MAKELPARAM(3, 4)},
@@ -363,6 +364,25 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
         EXPECT_EQ(got[0].wParam, c.wParam) << c.what;
         EXPECT_EQ(got[0].lParam, c.lParam) << c.what;
     }
+}
+
+// An input method's text of several characters at once: a message each, in order, the first
+// at once and the rest before anything that came after.
+TEST_F(SdlBackendTest, EachCharacterOfATypedTextBecomesAMessage) {
+    HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 40);
+    uint32_t id = SurfaceOf(hwnd);
+    Messages();
+    SDL_Event text = Text("x\xE6\x97\xA5\xC3\xE6\x9C\xAC\xC3\xA9"); // x日, a broken byte, 本é
+    SDL_Event key = Key(SDL_KEYDOWN, SDLK_RETURN);
+    SetWindowId(text, id);
+    SetWindowId(key, id);
+    SDL_PushEvent(&text);
+    SDL_PushEvent(&key);
+    std::vector<std::pair<UINT, WPARAM>> got;
+    for (const MSG& m : Messages()) got.emplace_back(m.message, m.wParam);
+    std::vector<std::pair<UINT, WPARAM>> want = {
+        {WM_UNICHAR, 0x65E5}, {WM_UNICHAR, 0x672C}, {WM_CHAR, 0xE9}, {WM_KEYDOWN, VK_RETURN}};
+    EXPECT_EQ(got, want);
 }
 
 // A window with a system menu (a dialog) closes through it, unless disabled; a move by the
@@ -467,6 +487,35 @@ TEST(SdlMergeRectsTest, OverlappingAndTouchingRectsMergeWhereTheirUnionWastesNot
         std::vector<std::vector<int>> got;
         for (const SDL_Rect& r : MergeRects(c.in)) got.push_back(key(r));
         EXPECT_EQ(got, c.out);
+    }
+}
+
+TEST(SdlText, TypedTextIsACharEventForEachCodePointBeyondAscii) {
+    struct Case {
+        const char* text;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {"Preis\xE2\x82\xAC"
+         "5x",
+         {0x20AC}},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", {0x65E5, 0x672C}},
+        {"\xC3\xA9\xF0\x9F\x98\x80", {0xE9, 0x1F600}},
+        {"\xE6\x97"
+         "a\xA5\xC3\xA9",
+         {0xE9}}, // cut short, then a stray continuation byte
+        {"\xED\xA0\x80\xF4\x90\x80\x80\xE0\x80\xAF", {}}, // surrogate, beyond, overlong
+        {"abc", {}},
+    };
+    for (const Case& c : cases) {
+        std::deque<BackendEvent> events;
+        pyxle::platform::sdl::CharsOfText(c.text, 7, &events);
+        std::vector<uint32_t> keys;
+        for (const BackendEvent& e : events) {
+            EXPECT_EQ(e.kind, BackendEvent::Char);
+            EXPECT_EQ(e.surface, 7u);
+            keys.push_back(e.key);
+        }
+        EXPECT_EQ(keys, c.keys) << c.text;
     }
 }
 
