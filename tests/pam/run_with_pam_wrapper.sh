@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a program with pam_wrapper preloaded and a "pyxle" PAM service of pam_matrix whose
 # password file holds the current user (as the user database names it) with a test password,
-# given to the program in PYXLE_TEST_PASSWORD. pam_matrix checks that file whoever runs the
+# given to the program in PYXLE_TEST_PASSWORD, and the file's path in PYXLE_TEST_PASSDB (a test
+# may write another password there for a while). pam_matrix checks that file whoever runs the
 # test, root included. Exits 77 (skipped) when pam_wrapper or pam_matrix is missing.
 #   run_with_pam_wrapper.sh WORK_DIR PROGRAM [ARGS...]
 set -eu
@@ -44,5 +45,5 @@ export UID_WRAPPER_DISABLE_DEEPBIND
 # A sanitized program wants its runtime first; the preloaded wrapper comes before it here.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 export ASAN_OPTIONS
-PYXLE_TEST_PASSWORD=$password PAM_WRAPPER=1 PAM_WRAPPER_SERVICE_DIR="$work/services" \
-    LD_PRELOAD="$wrapper" exec "$@"
+PYXLE_TEST_PASSWORD=$password PYXLE_TEST_PASSDB=$work/passdb PAM_WRAPPER=1 \
+    PAM_WRAPPER_SERVICE_DIR="$work/services" LD_PRELOAD="$wrapper" exec "$@"

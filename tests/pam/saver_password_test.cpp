@@ -4,11 +4,14 @@
 // saver procedure runs; keys are typed into the prompt as a person would type them.
 #include "platform/registry.h"
 #include "platform/scrnsave/password.h"
+#include "platform/utf8.h"
 #include "tests/saver/SaverTest.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,17 +68,16 @@ protected:
         RegCloseKey(key);
     }
 
-    // Letters as keys; a character beyond ASCII (UTF-8 here, of Latin-1) as the display
-    // delivers its text.
+    // Letters as keys; a character beyond ASCII (the keys are UTF-8) as the display delivers
+    // its text.
     static void Type(HWND to, const std::string& keys) {
-        for (size_t i = 0; i < keys.size(); i++) {
-            auto c = static_cast<unsigned char>(keys[i]);
-            if (c < 0x80) {
-                TestInjectKey(to, UINT(std::toupper(c)));
-            } else if (i + 1 < keys.size()) {
-                TestInjectChar(to, uint8_t(((c & 0x1F) << 6) |
-                                           (static_cast<unsigned char>(keys[++i]) & 0x3F)));
-            }
+        for (const char* p = keys.c_str(); *p;) {
+            uint32_t code = 0;
+            if (!pyxle::platform::DecodeUtf8(p, &code)) continue;
+            if (code < 0x80)
+                TestInjectKey(to, UINT(std::toupper(int(code))));
+            else
+                TestInjectChar(to, code);
         }
     }
 
@@ -94,7 +96,7 @@ protected:
                 endedBySignal = true;
                 TestInjectQuit();
             } else {
-                TestInjectKey(hwnd, 'K');
+                TestInjectKey(hwnd, VK_SHIFT); // wakes it and types nothing
             }
             break;
         case WM_CLOSE:
@@ -191,6 +193,28 @@ TEST_F(SaverPasswordTest, TheNextInputAsksAgainAndAfterAFailureTheCheckWaits) {
     EXPECT_EQ(Run({{"", VK_ESCAPE}, {TestPassword(), VK_RETURN}}), 0);
     ASSERT_EQ(prompts.size(), 4u);
     EXPECT_LT(destroyedAt - prompts[2], 200u);
+}
+
+// A password beyond Latin-1 as a display's input method types it: "€" and "日本" with "é"
+// reach PAM as the UTF-8 that the account keeps, and the same without "日本" does not. The
+// password file holds it for this test alone.
+TEST_F(SaverPasswordTest, APasswordBeyondLatin1TypedIntoThePromptUnlocks) {
+    const char* passdb = std::getenv("PYXLE_TEST_PASSDB");
+    ASSERT_NE(passdb, nullptr);
+    std::stringstream saved;
+    saved << std::ifstream(passdb).rdbuf();
+    struct Restore {
+        const char* path;
+        std::string text;
+        ~Restore() { std::ofstream(path, std::ios::trunc) << text; }
+    } restore{passdb, saved.str()};
+    const std::string password = "preis€5x日本é";
+    std::ofstream(passdb, std::ios::trunc) << CurrentUserName() << ":" << password << ":pyxle\n";
+    Enable(true);
+    EXPECT_EQ(Run({{"preis€5xé", VK_RETURN}, {password, VK_RETURN}}), 0);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(endedBySignal);
+    EXPECT_NE(destroyedAt, 0u);
 }
 
 TEST_F(SaverPasswordTest, WithTheSettingOffTheFirstInputCloses) {
