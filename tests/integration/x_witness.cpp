@@ -1,0 +1,127 @@
+// Another client on the X display, for the tests of the saver's lock:
+//   x_witness record FILE [TITLE]
+//                           maps a small white window titled TITLE ("witness"), takes the
+//                           input focus when it can (once mapped, and at a click), and appends
+//                           the keysym name of every key it receives to FILE, one a line,
+//                           flushed at once; runs until killed or the display goes
+//   x_witness grab          tries an active grab of the keyboard, then of the pointer, on the
+//                           root window, prints each answer; exits 0 when both were refused,
+//                           1 when either was given (and releases it), 2 on a usage or display
+//                           error
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A focus given to a window that is not viewable yet (or no longer) is refused with BadMatch;
+// the witness just tries again later.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+const char* GrabAnswer(int status) {
+    switch (status) {
+    case GrabSuccess:
+        return "GrabSuccess";
+    case AlreadyGrabbed:
+        return "AlreadyGrabbed";
+    case GrabInvalidTime:
+        return "GrabInvalidTime";
+    case GrabNotViewable:
+        return "GrabNotViewable";
+    case GrabFrozen:
+        return "GrabFrozen";
+    default:
+        return "unknown";
+    }
+}
+
+int Grab(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    std::printf("keyboard: %s\n", GrabAnswer(keyboard));
+    int pointer =
+        XGrabPointer(display, root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    std::printf("pointer: %s\n", GrabAnswer(pointer));
+    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return keyboard == GrabSuccess || pointer == GrabSuccess ? 1 : 0;
+}
+
+void TakeFocus(Display* display, Window window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+int Record(Display* display, const char* path, const char* title) {
+    std::FILE* file = std::fopen(path, "a");
+    if (!file) {
+        std::perror(path);
+        return 2;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    int screen = DefaultScreen(display);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 40, 40, 160, 80, 1,
+                                        BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, window, title);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    XClassHint classHint{const_cast<char*>("x_witness"), const_cast<char*>("XWitness")};
+    XSetClassHint(display, window, &classHint);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display, window, &hints);
+    XSelectInput(display, window, KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    XMapWindow(display, window);
+    XFlush(display);
+
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event); // the display gone ends the program in Xlib's handler
+        switch (event.type) {
+        case MapNotify:
+        case ButtonPress:
+            TakeFocus(display, window);
+            break;
+        case KeyPress: {
+            KeySym keysym = NoSymbol;
+            char text[16];
+            XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+            const char* name = XKeysymToString(keysym);
+            std::fprintf(file, "%s\n", name ? name : "NoSymbol");
+            std::fflush(file);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool record = (argc == 3 || argc == 4) && std::strcmp(argv[1], "record") == 0;
+    bool grab = argc == 2 && std::strcmp(argv[1], "grab") == 0;
+    if (!record && !grab) {
+        std::fprintf(stderr, "usage: x_witness record FILE [TITLE] | x_witness grab\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x_witness: cannot open the display\n");
+        return 2;
+    }
+    int status = record ? Record(display, argv[2], argc == 4 ? argv[3] : "witness") : Grab(display);
+    XCloseDisplay(display);
+    return status;
+}
