@@ -33,7 +33,8 @@ void TestInjectKeyUp(HWND hwnd, uint32_t virtualKey);
 void TestInjectChar(HWND hwnd, uint32_t codePoint);
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
 void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
-void TestInjectQuit();                                             // as SIGTERM would
+void TestInjectCloseRequest(HWND hwnd); // the display asks a top-level window to close
+void TestInjectQuit();                  // as SIGTERM would
 
 // ---- Message boxes: recorded instead of shown
 struct RecordedMessageBox {

@@ -69,6 +69,14 @@ void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button) {
     S().events.push_back(e);
 }
 
+void TestInjectCloseRequest(HWND hwnd) {
+    BackendEvent e;
+    e.kind = BackendEvent::CloseWindow;
+    user::Window* w = user::Find(hwnd);
+    e.surface = w ? w->surface : 0;
+    S().events.push_back(e);
+}
+
 void TestInjectQuit() {
     BackendEvent e;
     e.kind = BackendEvent::Quit;

@@ -174,8 +174,7 @@ bool AskPassword(HWND saver) {
 
 void TypeIntoPrompt(uint32_t character) {
     if (gShowing && IsWindow(gShowing)) {
-        if (character == '\r' || character == '\b' || character >= 0x20)
-            Type(gShowing, character);
+        if (character == '\r' || character == '\b' || character >= 0x20) Type(gShowing, character);
         return;
     }
     if (gAhead.enter) return; // after Enter: for a later try, not this one

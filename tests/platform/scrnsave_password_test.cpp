@@ -1,6 +1,7 @@
 // The screen-saver library's side of the saver password that needs no PAM: the setting that
-// asks for it, the grab of keyboard and mouse by the full-screen window, and a close refused by
-// the program that leaves the next input able to ask again.
+// asks for it, the grab of keyboard and mouse by the full-screen window, a close refused by
+// the program that leaves the next input able to ask again, and the lock that the full-screen
+// saver with the password is: its windows, the display's close requests, what is typed at it.
 #include "platform/registry.h"
 #include "platform/scrnsave.h"
 #include "platform/scrnsave/password.h"
@@ -152,6 +153,167 @@ TEST_F(SaverWithoutPasswordTest, TheFullScreenSaverHoldsKeyboardAndMouseWhileItR
     };
     EXPECT_EQ(Run({"/p", std::to_string(reinterpret_cast<uintptr_t>(host))}), 0);
     EXPECT_FALSE(previewGrabbed); // a preview takes nothing from its host
+}
+
+// The full-screen saver with the password on, its prompt cancelled with Escape, ended by a
+// quit request (as SIGTERM would) once the test has seen what it wants.
+class SaverLockTest : public SaverWithoutPasswordTest {
+protected:
+    static inline HWND saver = nullptr;
+    static inline std::vector<std::string> promptTexts; // the edit's text as each prompt came
+    static inline bool promptIsLock = false;
+    static inline size_t timersUnderPrompt = 0;
+
+    void SetUp() override {
+        SaverWithoutPasswordTest::SetUp();
+        TestSetClockStepPerPeek(1);
+        saver = nullptr;
+        promptTexts.clear();
+        promptIsLock = false;
+        timersUnderPrompt = 0;
+    }
+    static void EnablePassword(const char* value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "ScreenSaveUsePassword", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(value), DWORD(strlen(value) + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // Once the prompt shows: what its edit holds, whether it is a lock; then a close request
+    // for it and the saver, which must change nothing, and Escape.
+    static void CALLBACK AtPrompt(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        HWND focus = GetFocus();
+        if (!focus || !(GetWindowLongA(focus, GWL_STYLE) & ES_PASSWORD)) return;
+        char text[64] = {};
+        GetWindowTextA(focus, text, int(sizeof text));
+        promptTexts.push_back(text);
+        HWND prompt = GetParent(focus);
+        promptIsLock = TestWindowIsScreenLock(prompt);
+        TestInjectCloseRequest(prompt);
+        TestInjectCloseRequest(saver);
+        SetTimer(nullptr, 0, 200, Cancel);
+    }
+    static void CALLBACK Cancel(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        if (HWND focus = GetFocus()) TestInjectKey(focus, VK_ESCAPE);
+    }
+    static void CALLBACK Quit(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        TestInjectQuit();
+    }
+};
+
+TEST_F(SaverLockTest, OnlyTheFullScreenSaverWithThePasswordIsALockAndItsPromptIsOneToo) {
+    struct Case {
+        const char* setting;
+        std::vector<std::string> args;
+        bool lock;
+    } cases[] = {{"1", {"/s"}, true}, {"0", {"/s"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        EnablePassword(c.setting);
+        bool wasLock = !c.lock;
+        hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_CREATE) {
+                wasLock = TestWindowIsScreenLock(hwnd);
+                PostMessageA(hwnd, WM_CLOSE, 0, 0);
+                if (c.lock) SetTimer(nullptr, 0, 100, Quit);
+            }
+            return 0;
+        };
+        EXPECT_EQ(Run(c.args), 0);
+        EXPECT_EQ(wasLock, c.lock);
+    }
+    // A preview takes nothing from its host, the password on or not.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Host";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "Host", "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    bool previewLock = true;
+    hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_CREATE) {
+            previewLock = TestWindowIsScreenLock(hwnd) || TestWindowIsScreenLock(host);
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    };
+    EXPECT_EQ(Run({"/p", std::to_string(reinterpret_cast<uintptr_t>(host))}), 0);
+    EXPECT_FALSE(previewLock);
+}
+
+TEST_F(SaverLockTest, WhatIsTypedAtTheSaverGoesIntoThePromptAndTheDisplayCannotCloseEither) {
+    EnablePassword("1");
+    int keyRounds = 0;
+    hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        switch (message) {
+        case WM_CREATE:
+            saver = hwnd;
+            SetTimer(hwnd, 1, 60, nullptr); // as the program's frame timer
+            TestInjectCloseRequest(hwnd);   // before anything: ignored as well
+            break;
+        case WM_TIMER:
+            if (keyRounds == 0) {
+                // The key that wakes the saver is the password's first character.
+                TestInjectKey(hwnd, 'A');
+                TestInjectKey(hwnd, 'B');
+            } else if (keyRounds == 1) {
+                // A key that types nothing only wakes it.
+                TestInjectKey(hwnd, VK_SHIFT);
+            } else {
+                SetTimer(nullptr, 0, 1, Quit);
+            }
+            keyRounds++;
+            break;
+        case WM_CLOSE:
+            SetTimer(nullptr, 0, 5, AtPrompt);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    };
+    EXPECT_EQ(Run({"/s"}), 0); // the quit request's status
+    EXPECT_EQ(promptTexts, (std::vector<std::string>{"ab", ""}));
+    EXPECT_TRUE(promptIsLock);
+    // The close requests came to nothing: the program saw the two closes of its input alone.
+    EXPECT_EQ(Count(WM_CLOSE), 2u);
+    EXPECT_EQ(Count(WM_CHAR), 0u); // the password's characters never reach the program
+}
+
+TEST_F(SaverLockTest, NoFrameLoopRunsUnderThePromptWhichKeepsTakingInput) {
+    EnablePassword("1");
+    bool asked = false;
+    hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        switch (message) {
+        case WM_CREATE:
+            saver = hwnd;
+            SetTimer(hwnd, 1, 60, nullptr);
+            // Before the first timer: the close comes from the thread's own loop with the
+            // frame timer armed, which fires while the prompt waits.
+            TestInjectKey(hwnd, VK_SHIFT);
+            break;
+        case WM_TIMER:
+            if (asked && promptTexts.empty()) timersUnderPrompt++;
+            if (asked && !promptTexts.empty()) SetTimer(nullptr, 0, 1, Quit);
+            break;
+        case WM_CLOSE:
+            asked = true;
+            SetTimer(nullptr, 0, 300, AtPrompt); // five frame periods later
+            break;
+        default:
+            break;
+        }
+        return 0;
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_EQ(timersUnderPrompt, 0u);
+    EXPECT_EQ(promptTexts.size(), 1u); // the prompt took its keys and Escape
 }
 
 } // namespace
