@@ -1,8 +1,9 @@
 #!/bin/sh
 # The saver password with the real pyxle program on a virtual X screen (Xvfb), its PAM check
 # made against a test account of pam_wrapper's pam_matrix (tests/pam/run_with_pam_wrapper.sh):
-#   - with ScreenSaveUsePassword on, a key brings the password prompt over the saver, and the
-#     keys typed then reach it without a click;
+#   - with ScreenSaveUsePassword on, a key (Shift, which types nothing into the password)
+#     brings the password prompt over the saver, and the keys typed then reach it without a
+#     click;
 #   - a wrong password keeps the saver running; the next key asks again, and the right password
 #     ends it with status 0 (after the wait that follows a failure), also when another
 #     program's window was given the focus meanwhile: the saver holds the keyboard;
@@ -86,7 +87,7 @@ start_saver
 if viewable "Screen Saver"; then
     focused "Screen Saver" || fail "the saver does not hold the keyboard focus"
     sleep 0.5
-    xdotool key space
+    xdotool key shift
     if viewable "$prompt"; then
         pass "a key brings the password prompt"
         # The prompt takes the keyboard just after it maps.
@@ -102,7 +103,7 @@ if viewable "Screen Saver"; then
         else
             fail "after a wrong password the saver ended or the prompt stayed"
         fi
-        xdotool key space
+        xdotool key shift
         if viewable "$prompt"; then
             pass "the next key asks again"
             focused "$prompt" || fail "the second prompt does not hold the keyboard focus"
@@ -136,7 +137,7 @@ start_saver
 if viewable "Screen Saver"; then
     focused "Screen Saver" || fail "the saver does not hold the keyboard focus"
     sleep 0.5
-    xdotool key space
+    xdotool key shift
     if viewable "$prompt"; then
         kill -TERM "$saver"
         if finished "$saver" 5 && [ "$status" -eq 0 ]; then
