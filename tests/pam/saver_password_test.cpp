@@ -43,6 +43,12 @@ protected:
     static inline bool endedBySignal = false;
     static inline bool runaway = false;
     static inline bool grabbedWhileRunning = false;
+    static inline HWND saverWindow = nullptr;
+    // After each attempt but the last, a key at the saver this many ms later, between the
+    // prompts and before the frame timer: 0 for none.
+    static inline uint32_t wakeAfterMs = 0;
+    // The first attempt is typed straight at the saver, which it wakes.
+    static inline bool typedAtSaver = false;
 
     void SetUp() override {
         SaverTest::SetUp();
@@ -52,7 +58,8 @@ protected:
         prompts.clear();
         destroyedAt = 0;
         timers = 0;
-        endedBySignal = runaway = grabbedWhileRunning = false;
+        endedBySignal = runaway = grabbedWhileRunning = typedAtSaver = false;
+        wakeAfterMs = 0;
         TestSetClockStepPerPeek(1);
     }
 
@@ -87,6 +94,7 @@ protected:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_CREATE:
+            saverWindow = hwnd;
             SetTimer(nullptr, 0, kRunawayMs, Runaway);
             break;
         case WM_TIMER:
@@ -95,13 +103,18 @@ protected:
             if (attempts.empty() && timers > 1) {
                 endedBySignal = true;
                 TestInjectQuit();
+            } else if (typedAtSaver && timers == 1) {
+                Type(hwnd, attempts.front().keys);
+                TestInjectKey(hwnd, attempts.front().last);
+                attempts.pop_front();
             } else {
                 TestInjectKey(hwnd, VK_SHIFT); // wakes it and types nothing
             }
             break;
         case WM_CLOSE:
             prompts.push_back(GetTickCount());
-            if (!attempts.empty()) SetTimer(nullptr, 0, 1, TypeAttempt);
+            if (!attempts.empty() && !(typedAtSaver && prompts.size() == 1))
+                SetTimer(nullptr, 0, 1, TypeAttempt);
             break;
         case WM_DESTROY:
             destroyedAt = GetTickCount();
@@ -121,6 +134,11 @@ protected:
         Type(focus, attempts.front().keys);
         TestInjectKey(focus, attempts.front().last);
         attempts.pop_front();
+        if (wakeAfterMs && !attempts.empty()) SetTimer(nullptr, 0, wakeAfterMs, WakeSaver);
+    }
+    static void CALLBACK WakeSaver(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        TestInjectKey(saverWindow, VK_SHIFT);
     }
     static void CALLBACK Runaway(HWND, UINT, UINT_PTR, DWORD) {
         runaway = true;
@@ -229,6 +247,32 @@ TEST_F(SaverPasswordTest, WithTheSettingOffTheFirstInputCloses) {
         DiscardScene();
         ResetAppState();
     }
+}
+
+TEST_F(SaverPasswordTest, AKeyRightAfterAWrongPasswordNeverLeavesThePromptDeaf) {
+    Enable(true);
+    // The key comes between the prompts, at every moment before the frame timer: the close it
+    // asks for is taken by the thread's own loop, and the frame timer fires under the prompt.
+    for (uint32_t delay : {1u, 5u, 15u, 30u, 45u, 58u, 75u}) {
+        SCOPED_TRACE(delay);
+        wakeAfterMs = delay;
+        prompts.clear();
+        endedBySignal = false;
+        EXPECT_EQ(Run({{TestPassword() + "x", VK_RETURN}, {TestPassword(), VK_RETURN}}), 0);
+        EXPECT_FALSE(endedBySignal);
+        EXPECT_NE(destroyedAt, 0u);
+        DiscardScene();
+        ResetAppState();
+    }
+}
+
+TEST_F(SaverPasswordTest, ThePasswordTypedStraightAtTheSaverUnlocksIt) {
+    Enable(true);
+    typedAtSaver = true;
+    EXPECT_EQ(Run({{TestPassword(), VK_RETURN}}), 0);
+    EXPECT_FALSE(endedBySignal);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_NE(destroyedAt, 0u);
 }
 
 } // namespace
