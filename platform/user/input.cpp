@@ -182,6 +182,7 @@ UINT CharOfKey(UINT vk) {
     bool control = Down(VK_CONTROL) || Down(VK_LCONTROL) || Down(VK_RCONTROL);
     bool caps = (S().keys[VK_CAPITAL] & 1) != 0;
     if (Down(VK_MENU)) return 0; // Alt and a key choose from a menu, they type nothing
+    if (Down(VK_LWIN) || Down(VK_RWIN)) return 0; // and the Windows key calls on the shell
     if (vk >= 'A' && vk <= 'Z') {
         if (control) return vk - 'A' + 1;
         return shift != caps ? vk : vk + ('a' - 'A');

@@ -321,6 +321,17 @@ TEST_F(InputTest, TranslateMakesTheCharacterBeforeTheKeyUp) {
             EXPECT_EQ(codes, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP})) << c.key;
         }
     }
+    // With the Windows key held, a letter calls on the shell and types nothing.
+    for (UINT logo : {UINT(VK_LWIN), UINT(VK_RWIN)}) {
+        TestInjectKeyDown(top, logo);
+        TestInjectKey(top, 'D');
+        TestInjectKeyUp(top, logo);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            EXPECT_NE(msg.message, UINT(WM_CHAR)) << logo;
+        }
+    }
 }
 
 TEST_F(InputTest, TheDisplayClosingAWindowPostsWmClose) {
