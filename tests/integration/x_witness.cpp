@@ -4,15 +4,18 @@
 //                           input focus when it can (once mapped, and at a click), and appends
 //                           the keysym name of every key it receives to FILE, one a line,
 //                           flushed at once; runs until killed or the display goes
+//   x_witness delete ID     sends the window ID (decimal or 0x hex) the WM_DELETE_WINDOW
+//                           message that a window manager's close sends
 //   x_witness grab          tries an active grab of the keyboard, then of the pointer, on the
 //                           root window, prints each answer; exits 0 when both were refused,
-//                           1 when either was given (and releases it), 2 on a usage or display
-//                           error
+//                           1 when either was given (and releases it)
+// Any command exits 2 on a usage or display error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -52,6 +55,25 @@ int Grab(Display* display) {
     if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
     XSync(display, False);
     return keyboard == GrabSuccess || pointer == GrabSuccess ? 1 : 0;
+}
+
+int Delete(Display* display, const char* id) {
+    char* end = nullptr;
+    Window window = std::strtoul(id, &end, 0);
+    if (!*id || *end) {
+        std::fprintf(stderr, "x_witness: not a window id: %s\n", id);
+        return 2;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
 }
 
 void TakeFocus(Display* display, Window window) {
@@ -112,8 +134,11 @@ int Record(Display* display, const char* path, const char* title) {
 int main(int argc, char** argv) {
     bool record = (argc == 3 || argc == 4) && std::strcmp(argv[1], "record") == 0;
     bool grab = argc == 2 && std::strcmp(argv[1], "grab") == 0;
-    if (!record && !grab) {
-        std::fprintf(stderr, "usage: x_witness record FILE [TITLE] | x_witness grab\n");
+    bool remove = argc == 3 && std::strcmp(argv[1], "delete") == 0;
+    if (!record && !grab && !remove) {
+        std::fprintf(
+            stderr,
+            "usage: x_witness record FILE [TITLE] | x_witness delete ID | x_witness grab\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -121,7 +146,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x_witness: cannot open the display\n");
         return 2;
     }
-    int status = record ? Record(display, argv[2], argc == 4 ? argv[3] : "witness") : Grab(display);
+    int status = record   ? Record(display, argv[2], argc == 4 ? argv[3] : "witness")
+                 : remove ? Delete(display, argv[2])
+                          : Grab(display);
     XCloseDisplay(display);
     return status;
 }
