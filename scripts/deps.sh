@@ -17,8 +17,9 @@ for group in "$@"; do
     # run on a virtual X screen; xfonts-base: the fonts of SDL's message boxes there; ffmpeg and
     # imagemagick: the decoders that the readers are compared with; xscreensaver: the run under
     # the real daemon; sox: measures what `pyxle-media play` sent to the sound; libpam-wrapper
-    # (with its pam_matrix module): the password check against a test account.
-    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox libpam-wrapper" ;;
+    # (with its pam_matrix module): the password check against a test account; openbox, wmctrl:
+    # the locked saver attacked through a real window manager.
+    test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox libpam-wrapper openbox wmctrl" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb x11-apps x11-utils" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
