@@ -63,8 +63,9 @@ prop() {
     xprop -root "$1" 2>/dev/null | awk -F' = ' 'NF > 1 { print $2 }'
 }
 
-# The window manager, once it has taken the screen and its keys: show-desktop on super+d,
-# tried until it answers (openbox grabs its keys a little after it names itself).
+# The window manager, once it has taken the screen and runs: show-desktop on super+d, tried
+# until it answers. Openbox names itself before it has started; a window mapped then is never
+# managed nor shown.
 start wm openbox --sm-disable
 _tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -72,6 +73,14 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     _tries=$((_tries + 1))
     sleep 0.05
 done
+_tries=0
+until [ "$(prop _NET_SHOWING_DESKTOP)" = 1 ]; do
+    [ "$_tries" -ge 20 ] && { echo "FAILED: openbox does not answer super+d"; exit 1; }
+    xdotool key super+d
+    _tries=$((_tries + 1))
+    sleep 0.25
+done
+wmctrl -k off
 
 # start_witness: the recording window on the desktop, with the focus; its id in `wid`.
 start_witness() {
@@ -82,15 +91,6 @@ start_witness() {
 : >"$keys"
 start_witness
 
-_tries=0
-until [ "$(prop _NET_SHOWING_DESKTOP)" = 1 ]; do
-    [ "$_tries" -ge 20 ] && { echo "FAILED: openbox does not answer super+d"; exit 1; }
-    xdotool key super+d
-    _tries=$((_tries + 1))
-    sleep 0.25
-done
-wmctrl -k off
-grep -qx d "$keys" && fail "super+d reached the witness with only the window manager to stop it"
 # Show that the attacks below can break through when nothing holds the keyboard: openbox's
 # desktop keys act, and what is typed reaches the witness.
 xdotool key ctrl+alt+Right
