@@ -34,7 +34,10 @@ void TestInjectChar(HWND hwnd, uint32_t codePoint);
 void TestInjectMouseMove(HWND hwnd, int32_t x, int32_t y);         // client coordinates
 void TestInjectClick(HWND hwnd, int32_t x, int32_t y, int button); // 0 left, 1 right, 2 middle
 void TestInjectCloseRequest(HWND hwnd); // the display asks a top-level window to close
-void TestInjectQuit();                  // as SIGTERM would
+// A screen lock's hold on keyboard and mouse changed: another program took them, or they came
+// back.
+void TestInjectLockInput(HWND hwnd, bool held);
+void TestInjectQuit(); // as SIGTERM would
 
 // ---- Message boxes: recorded instead of shown
 struct RecordedMessageBox {

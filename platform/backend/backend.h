@@ -23,6 +23,7 @@ struct BackendEvent {
         Quit,        // the process was asked to end (signal, session end)
         Expose,      // the surface must be shown again in full
         Moved,       // the display moved the surface (a window manager): x, y its new place
+        LockInput,   // a lock's hold on keyboard and mouse changed: key 1 held, 0 not had
     };
     Kind kind = None;
     uint32_t surface = 0; // 0: no particular surface

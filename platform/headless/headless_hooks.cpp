@@ -77,6 +77,15 @@ void TestInjectCloseRequest(HWND hwnd) {
     S().events.push_back(e);
 }
 
+void TestInjectLockInput(HWND hwnd, bool held) {
+    BackendEvent e;
+    e.kind = BackendEvent::LockInput;
+    user::Window* w = user::Find(hwnd);
+    e.surface = w ? w->surface : 0;
+    e.key = held ? 1 : 0;
+    S().events.push_back(e);
+}
+
 void TestInjectQuit() {
     BackendEvent e;
     e.kind = BackendEvent::Quit;

@@ -34,6 +34,8 @@ bool AskPassword(HWND saver);
 // '\r' is Enter): given to the prompt that shows, else kept for the next one, which starts
 // with it, so that the key that wakes the saver is the password's first character.
 void TypeIntoPrompt(uint32_t character);
+// Whether the lock holds keyboard and mouse; the prompt says so while another program has them.
+void TellPromptInputHeld(bool held);
 // Forgets the last failure and what was typed ahead (a new run).
 void ResetPasswordPrompt();
 

@@ -21,6 +21,7 @@ constexpr size_t kMaxPassword = 256;
 constexpr char kPromptTitle[] = "Screen Saver Password";
 constexpr char kWrongText[] = "The password was wrong. Try again.";
 constexpr char kWaitText[] = "Checking in a moment...";
+constexpr char kNoInputText[] = "Another program holds the keyboard: not locked yet.";
 constexpr char kNoUserText[] = "This account has no name in the user database.";
 
 // The prompt is a window of the lock's own kind, which no window manager frames: it draws its
@@ -65,7 +66,8 @@ struct TypedAhead {
 };
 
 TypedAhead gAhead;
-HWND gShowing = nullptr; // the prompt on screen, if one is
+HWND gShowing = nullptr;    // the prompt on screen, if one is
+bool gInputMissing = false; // another program holds keyboard or mouse
 
 void ForgetTypedAhead() {
     explicit_bzero(gAhead.characters, sizeof gAhead.characters);
@@ -126,7 +128,10 @@ BOOL CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                                ? std::string(kNoUserText)
                                : "Type the password of " + gPrompt.user + " to go back.";
         SetDlgItemTextA(dialog, kUserLine, line.c_str());
-        if (gPrompt.failed) SetDlgItemTextA(dialog, kMessageLine, kWrongText);
+        if (gInputMissing)
+            SetDlgItemTextA(dialog, kMessageLine, kNoInputText);
+        else if (gPrompt.failed)
+            SetDlgItemTextA(dialog, kMessageLine, kWrongText);
         SetFocus(GetDlgItem(dialog, kPasswordEdit));
         GrabInput(dialog);
         gShowing = dialog;
@@ -187,8 +192,16 @@ void TypeIntoPrompt(uint32_t character) {
     }
 }
 
+void TellPromptInputHeld(bool held) {
+    bool was = gInputMissing;
+    gInputMissing = !held;
+    if (gShowing && IsWindow(gShowing) && was != gInputMissing)
+        SetDlgItemTextA(gShowing, kMessageLine, held ? "" : kNoInputText);
+}
+
 void ResetPasswordPrompt() {
     gPrompt = PromptState{};
+    gInputMissing = false;
     ForgetTypedAhead();
     gShowing = nullptr;
 }

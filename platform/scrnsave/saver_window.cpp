@@ -130,6 +130,14 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
         if (gSaver.closeAccepted) return 0;
         break;
+    case kLockInputMessage:
+        // Another program took keyboard or mouse, or they came back: the prompt says so, and
+        // comes up to say it.
+        if (gSaver.locked) {
+            TellPromptInputHeld(wParam != FALSE);
+            if (!wParam && !gSaver.asking && !gSaver.closeAccepted) RequestClose(hwnd);
+        }
+        return 0;
     case WM_CHAR:
     case WM_UNICHAR:
         // What is typed at a lock is the password, the key that wakes it included; it never

@@ -127,14 +127,13 @@ bool RaiseOtherProgramsWindow(const char* className, const char* title);
 // refused is made again when that surface shows; a surface that goes loses it, or hands it to
 // the lock beneath. NoteGrabLost: the display ended the grab of that surface (its window was
 // unmapped). KeepGrab, at every look for events: a lock's grab taken again where it was lost
-// or refused, and checked now and then; standard error hears when it cannot be had.
-// LockGrabbed: a lock holds the grab.
+// or refused, and checked now and then; standard error and a LockInput event tell when it
+// cannot be had, and when it is had again.
 void GrabInput(uint32_t surface);
 void GrabWhenShown(uint32_t surface);
 void ForgetGrab(uint32_t surface);
 void NoteGrabLost(uint32_t surface);
 void KeepGrab();
-bool LockGrabbed();
 
 // Screen locks (sdl_lock.cpp): LockSurface makes a surface one; IsLocked tells; LockBeneath
 // answers the lock that the given one was shown over (0 for none); ForgetLock drops a surface

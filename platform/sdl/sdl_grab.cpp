@@ -98,6 +98,15 @@ int KeepFocus(void*, SDL_Event* e) {
     return 0;
 }
 
+// The window manager hears of it too, and tells the lock's window.
+void TellLock(bool held) {
+    BackendEvent e;
+    e.kind = BackendEvent::LockInput;
+    e.surface = gWanted;
+    e.key = held ? 1 : 0;
+    S().pending.push_back(e);
+}
+
 } // namespace
 
 void GrabInput(uint32_t surface) {
@@ -108,10 +117,10 @@ void GrabInput(uint32_t surface) {
     if (!surface) {
         Release();
         gWanted = 0;
+        gTold = false;
         return;
     }
     gWanted = surface;
-    gTold = false;
     if (!gHolder) gMissingSince = SDL_GetTicks();
     TryGrab();
 }
@@ -136,20 +145,19 @@ void KeepGrab() {
     uint32_t before = gHolder;
     if (!TryGrab() && before == gWanted) NoteGrabLost(before);
     if (gHolder) {
-        if (gTold)
+        if (gTold) {
             std::fprintf(
                 stderr, "pyxle: the keyboard and the mouse are held again; the screen is locked\n");
+            TellLock(true);
+        }
         gTold = false;
     } else if (!gTold && now - gMissingSince >= kTellMs) {
         std::fprintf(stderr, "pyxle: another program holds the keyboard or the mouse, so the "
                              "screen is not locked yet; it stays covered, and the saver keeps "
                              "trying to take them\n");
+        TellLock(false);
         gTold = true;
     }
-}
-
-bool LockGrabbed() {
-    return gHolder != 0 && IsLocked(gHolder);
 }
 
 void ForgetGrab(uint32_t surface) {

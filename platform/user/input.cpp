@@ -1,4 +1,5 @@
 // Input from the backend turned into window messages; key state, characters, the cursor.
+#include "platform/user/native_window.h"
 #include "platform/user/quit_handler.h"
 #include "platform/user/user_private.h"
 
@@ -107,6 +108,9 @@ void PostBackendEvent(const BackendEvent& e) {
     case BackendEvent::ButtonDown:
     case BackendEvent::ButtonUp:
         if (top) PostMouse(top, e);
+        return;
+    case BackendEvent::LockInput:
+        if (top && Find(top)->lock) PostToQueue(top, kLockInputMessage, e.key, 0);
         return;
     case BackendEvent::CloseWindow:
         // A window with a system menu closes through it, as its close button does; a

@@ -31,5 +31,9 @@ void GrabInput(HWND hwnd);
 // as it does, and the display's requests to close it are dropped. Top-level windows it owns
 // (its prompt) are made the same. Called before the window first shows.
 void MakeScreenLock(HWND hwnd);
+// Posted to a screen lock when its hold on keyboard and mouse changes: wParam TRUE when it has
+// them again, FALSE when another program holds them. The platform's own message (the last of
+// the system's range), for the screen-saver library.
+inline constexpr UINT kLockInputMessage = 0x03FF;
 
 } // namespace pyxle::platform

@@ -316,4 +316,40 @@ TEST_F(SaverLockTest, NoFrameLoopRunsUnderThePromptWhichKeepsTakingInput) {
     EXPECT_EQ(promptTexts.size(), 1u); // the prompt took its keys and Escape
 }
 
+TEST_F(SaverLockTest, ThePromptComesToSayWhenAnotherProgramHoldsTheKeyboard) {
+    EnablePassword("1");
+    std::vector<std::string> lines; // the prompt's message line, as it goes
+    static std::function<void()> look;
+    look = [&] {
+        HWND focus = GetFocus();
+        char text[128] = {};
+        GetDlgItemTextA(GetParent(focus), 102, text, int(sizeof text));
+        lines.push_back(text);
+    };
+    hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_CREATE) {
+            SetTimer(hwnd, 1, 60, nullptr);
+            TestInjectLockInput(hwnd, false); // no key came: the lock itself asks
+        }
+        if (message == WM_CLOSE) {
+            SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR t, DWORD) {
+                KillTimer(nullptr, t);
+                look();
+                TestInjectLockInput(saver, true);
+                SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR t2, DWORD) {
+                    KillTimer(nullptr, t2);
+                    look();
+                    TestInjectQuit();
+                });
+            });
+        }
+        saver = hwnd;
+        return 0;
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Another program holds the keyboard"), std::string::npos);
+    EXPECT_EQ(lines[1], "");
+}
+
 } // namespace
