@@ -81,6 +81,9 @@ until [ "$(prop _NET_SHOWING_DESKTOP)" = 1 ]; do
     sleep 0.25
 done
 wmctrl -k off
+# The password's é on a key of its own: xdotool would otherwise change the keyboard map for it
+# under the typing, which a busy saver may see only once the key has gone.
+"$witness" keysyms eacute || { echo "FAILED: x_witness keysyms"; exit 1; }
 
 # start_witness: the recording window on the desktop, with the focus; its id in `wid`.
 start_witness() {
@@ -184,10 +187,11 @@ locked() {
             _area=$(area_of "$_sid")
             [ "$_area" = "${screen_w}x${screen_h}+0+0" ] ||
                 fail "$_what: the saver window is at $_area, not over the whole screen"
+            # The saver's own windows (its prompt, one that is just going) may be above it:
+            # they are its X client's, whose ids share the client's part.
             _top=$(top_window)
-            _pid=$(name_id "$prompt")
-            if [ "$_top" != "$(root_child "$_sid")" ] &&
-                { [ -z "$_pid" ] || [ "$_top" != "$(root_child "$_pid")" ]; }; then
+            if [ -z "$_top" ] ||
+                [ $((_top & ~0x1FFFFF)) -ne $(($(root_child "$_sid") & ~0x1FFFFF)) ]; then
                 fail "$_what: window $_top ($(xwininfo -id "$_top" 2>/dev/null |
                     awk -F'"' '/Window id:/ { print $2 }')) is above the saver"
             fi

@@ -78,6 +78,12 @@ start_saver() {
 
 prompt="Screen Saver Password"
 
+# The password's é on a key of its own (x_witness is built beside pyxle): xdotool would
+# otherwise change the keyboard map for it under the typing, which a busy saver may see only
+# once the key has gone.
+witness=$(dirname "$pyxle")/x_witness
+[ -x "$witness" ] && "$witness" keysyms eacute
+
 # Another program's window, beneath the saver.
 start logo xlogo -geometry 200x200+100+100
 other=$(window_id xlogo) || fail "xlogo did not show"

@@ -9,6 +9,10 @@
 //   x_witness grab          tries an active grab of the keyboard, then of the pointer, on the
 //                           root window, prints each answer; exits 0 when both were refused,
 //                           1 when either was given (and releases it)
+//   x_witness keysyms NAME...
+//                           puts each keysym on a key of its own that had none, so that xdotool
+//                           types it without changing the keyboard map under the typing (a
+//                           change that a busy client may see only after the key, and lose it)
 // Any command exits 2 on a usage or display error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -129,16 +133,47 @@ int Record(Display* display, const char* path, const char* title) {
     }
 }
 
+int Keysyms(Display* display, char** names, int count) {
+    int low = 0, high = 0;
+    XDisplayKeycodes(display, &low, &high);
+    int perKey = 0;
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perKey);
+    if (!map) return 2;
+    int status = 0, given = 0;
+    for (int key = high; key >= low && given < count; key--) {
+        KeySym* syms = map + size_t(key - low) * size_t(perKey);
+        bool empty = true;
+        for (int i = 0; i < perKey; i++) empty = empty && syms[i] == NoSymbol;
+        if (!empty) continue;
+        KeySym wanted = XStringToKeysym(names[given]);
+        if (wanted == NoSymbol) {
+            std::fprintf(stderr, "x_witness: no keysym named %s\n", names[given]);
+            status = 2;
+            break;
+        }
+        KeySym both[2] = {wanted, wanted};
+        XChangeKeyboardMapping(display, key, 2, both, 1);
+        given++;
+    }
+    XFree(map);
+    XSync(display, False);
+    if (status == 0 && given < count) {
+        std::fprintf(stderr, "x_witness: no free key left\n");
+        status = 2;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool record = (argc == 3 || argc == 4) && std::strcmp(argv[1], "record") == 0;
     bool grab = argc == 2 && std::strcmp(argv[1], "grab") == 0;
     bool remove = argc == 3 && std::strcmp(argv[1], "delete") == 0;
-    if (!record && !grab && !remove) {
-        std::fprintf(
-            stderr,
-            "usage: x_witness record FILE [TITLE] | x_witness delete ID | x_witness grab\n");
+    bool keysyms = argc >= 3 && std::strcmp(argv[1], "keysyms") == 0;
+    if (!record && !grab && !remove && !keysyms) {
+        std::fprintf(stderr, "usage: x_witness record FILE [TITLE] | x_witness delete ID | "
+                             "x_witness grab | x_witness keysyms NAME...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -146,9 +181,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x_witness: cannot open the display\n");
         return 2;
     }
-    int status = record   ? Record(display, argv[2], argc == 4 ? argv[3] : "witness")
-                 : remove ? Delete(display, argv[2])
-                          : Grab(display);
+    int status = record    ? Record(display, argv[2], argc == 4 ? argv[3] : "witness")
+                 : remove  ? Delete(display, argv[2])
+                 : keysyms ? Keysyms(display, argv + 2, argc - 2)
+                           : Grab(display);
     XCloseDisplay(display);
     return status;
 }
