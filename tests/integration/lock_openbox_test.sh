@@ -432,6 +432,31 @@ if [ -s "$keys" ]; then
     fail "keys reached the witness when typed at the saver: $(tr '\n' ' ' <"$keys")"
 fi
 
+# A password beyond Latin-1, typed at the prompt: the characters as the keyboard makes them
+# reach PAM as UTF-8.
+"$witness" keysyms EuroSign U65E5 U672C || fail "x_witness keysyms for the wide password"
+PYXLE_ACCOUNT_PASSWORD='Preis€5x日本'
+export PYXLE_ACCOUNT_PASSWORD
+if start_saver; then
+    sleep 0.5
+    xdotool key shift
+    sleep 0.3
+    xdotool type --delay 30 "$PYXLE_ACCOUNT_PASSWORD"
+    sleep 0.2
+    shot wide_password
+    xdotool key Return
+    if finished "$saver" 5; then
+        [ "$status" -eq 0 ] && pass "a password with € and 日本 unlocks" ||
+            fail "a password with € and 日本: status $status"
+    else
+        fail "a password with € and 日本 did not unlock"
+        end_saver
+    fi
+else
+    fail "the saver window did not show (wide password)"
+fi
+unset PYXLE_ACCOUNT_PASSWORD
+
 # 5. SIGTERM ends the locked saver, with and without its prompt.
 if start_saver; then
     sleep 0.5

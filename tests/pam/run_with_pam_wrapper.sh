@@ -25,7 +25,8 @@ matrix=$(find_lib pam_wrapper/pam_matrix.so) || { echo "pam_matrix is not instal
 rm -rf "$work"
 mkdir -p "$work/services"
 # Not ASCII only: the typed Latin-1 characters reach PAM as UTF-8, as the account keeps them.
-password=opensésame
+# PYXLE_ACCOUNT_PASSWORD gives the account another.
+password=${PYXLE_ACCOUNT_PASSWORD:-opensésame}
 user=$(id -un)
 printf '%s:%s:pyxle\n' "$user" "$password" >"$work/passdb"
 : >"$work/nobody"
