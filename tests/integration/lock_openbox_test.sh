@@ -25,6 +25,9 @@ set -u
 pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# xdotool reads the text it types in the locale's encoding: UTF-8 here, whatever the caller's.
+LC_ALL=C.UTF-8
+export LC_ALL
 witness=$(dirname "$pyxle")/x_witness
 
 . "$here/tests/integration/xvfb_lib.sh"
