@@ -261,6 +261,9 @@ LRESULT OnDialogCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     int id = LOWORD(wParam);
     switch (id) {
     case IDOK:
+        // However OK was taken (Enter in an edit keeps the focus there), the count an edit
+        // shows is the one stored.
+        CommitCounts(dialog, GetFocus());
         WriteSetting(kSpeedValue, gDialogSpeed);
         WriteSetting(kSprite1CountValue, gSprite1Count);
         WriteSetting(kSprite2CountValue, gSprite2Count);

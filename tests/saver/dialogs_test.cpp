@@ -145,6 +145,39 @@ TEST_F(DialogTest, TypedCountsAreHeldToTheirBoundsWhenTheEditLosesTheFocus) {
     }
 }
 
+// OK stores the count the edit shows, however it is taken: while the edit still has the focus
+// or after the focus has left it.
+TEST_F(DialogTest, OkStoresTheTypedCountByEveryWayOfTakingIt) {
+    struct Way {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Way ways[] = {
+        {"Enter in the edit", {[] { TestInjectKey(GetFocus(), VK_RETURN); }}},
+        {"OK sent while the edit has the focus",
+         {[] { SendMessageA(Options(), WM_COMMAND, IDOK, 0); }}},
+        {"Tab, then Enter",
+         {[] { TestInjectKey(GetFocus(), VK_TAB); }, [] { TestInjectKey(GetFocus(), VK_RETURN); }}},
+        {"a click on OK", {[] { ClickCentre(Item(IDOK)); }}},
+    };
+    const CountCase cases[] = {
+        {"2 in the first", 1, 1, kCount1Edit, "2", "2", "1"},
+        {"9 in the first is held to 5", 1, 7, kCount1Edit, "9", "5", "7"},
+        {"the second is kept, the first gives way", 5, 2, kCount2Edit, "10", "2", "10"},
+    };
+    for (const Way& way : ways) {
+        for (const CountCase& c : cases) {
+            Store(60, c.stored1, c.stored2);
+            std::vector<Step> script = {[&] { Retype(c.edit, c.typed); },
+                                        [&] { EXPECT_EQ(GetFocus(), Item(c.edit)) << c.name; }};
+            script.insert(script.end(), way.steps.begin(), way.steps.end());
+            Run(script);
+            SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+            ExpectStored(60, std::stoi(c.shown1), std::stoi(c.shown2));
+        }
+    }
+}
+
 TEST_F(DialogTest, TheSpinsStepTheCountsAndTheOtherGivesWay) {
     Store(60, 0, 12);
     Run({[] { Retype(kCount1Edit, "3"); }, [] { ClickCentre(Item(kCount2Edit)); },
