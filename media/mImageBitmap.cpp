@@ -93,11 +93,13 @@ void mImageBitmap::BuildConvertTable() {
         FreeConvertTable();
         return;
     }
+    // Each 4-bit step stands for the 8-bit value it spreads to (step 15 is 255), so white
+    // stays white and black black.
     for (int32_t i = 0; i < 4096; i++) {
         RGBQUAD color{};
-        color.rgbRed = uint8_t((i >> 8) * 16);
-        color.rgbGreen = uint8_t(((i >> 4) & 15) * 16);
-        color.rgbBlue = uint8_t((i & 15) * 16);
+        color.rgbRed = uint8_t((i >> 8) * 17);
+        color.rgbGreen = uint8_t(((i >> 4) & 15) * 17);
+        color.rgbBlue = uint8_t((i & 15) * 17);
         int32_t nearest = target->NearestColor(&color);
         convertTable[i] = uint8_t(nearest < 0 ? 0 : nearest);
     }

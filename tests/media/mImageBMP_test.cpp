@@ -15,18 +15,19 @@ using Reports = std::vector<std::string>;
 constexpr uint32_t kTagBmp = 'B' | 'M' << 8 | 'P' << 16;
 constexpr uint8_t kUntouched = 0xEE;
 
-// The 8-bit index the reader gives a pixel value of `bits` bits in `target`.
+// The 8-bit index the reader gives a pixel value of `bits` bits in `target`: deep values are
+// taken to 4 bits a channel, each step standing for 17 times itself.
 uint8_t ExpectedIndex(mBitmap& target, int bits, uint32_t v) {
     if (bits <= 8) return uint8_t(v);
     uint8_t red, green, blue;
     if (bits == 16) {
-        red = uint8_t((v >> 10 & 31) >> 1 << 4);
-        green = uint8_t((v >> 5 & 31) >> 1 << 4);
-        blue = uint8_t((v & 31) >> 1 << 4);
+        red = uint8_t(((v >> 10 & 31) >> 1) * 17);
+        green = uint8_t(((v >> 5 & 31) >> 1) * 17);
+        blue = uint8_t(((v & 31) >> 1) * 17);
     } else {
-        red = uint8_t(v >> 16 & 0xF0);
-        green = uint8_t(v >> 8 & 0xF0);
-        blue = uint8_t(v & 0xF0);
+        red = uint8_t((v >> 20 & 15) * 17);
+        green = uint8_t((v >> 12 & 15) * 17);
+        blue = uint8_t((v >> 4 & 15) * 17);
     }
     RGBQUAD c{blue, green, red, 0};
     return uint8_t(target.NearestColor(&c));
@@ -332,6 +333,40 @@ TEST_F(BmpTest, DeepPicturesHaveNoPaletteAndConvertThroughTheTable) {
             ASSERT_EQ(At(*made, x, y), ExpectedIndex(*made, 24, b.values[size_t(y) * 9 + x]));
     delete made;
     image->Close();
+    EXPECT_EQ(TakeReports(), Reports{});
+}
+
+// A deep pixel is drawn as the default palette's entry nearest its own colour: white as the
+// palette's white, not as the grey nearest the lowest value of the top step.
+TEST_F(BmpTest, DeepPixelsDrawAsThePalettesNearestColour) {
+    RGBQUAD palette[256];
+    mBitmap::LoadDefaultPalette(palette);
+    struct Case {
+        const char* name;
+        uint32_t rgb;
+        bool held; // the palette holds the colour itself
+    };
+    const Case cases[] = {
+        {"white", 0xFFFFFF, true}, {"mid-grey", 0x888888, false}, {"pure red", 0xFF0000, true}};
+    for (const Case& c : cases) {
+        Bmp b{1, 1, 24, {c.rgb}, {}};
+        auto image = OverMemory(b.Bytes());
+        ASSERT_EQ(image->Open(), 1) << c.name;
+        mBitmap target(1, 1, 8);
+        target.SetColors(palette, 0, 256);
+        image->SetTarget(&target);
+        image->Draw(0, 0, nullptr);
+        image->SetTarget(nullptr);
+        RGBQUAD truth{uint8_t(c.rgb), uint8_t(c.rgb >> 8), uint8_t(c.rgb >> 16), 0};
+        uint8_t drawn = At(target, 0, 0);
+        EXPECT_EQ(drawn, target.NearestColor(&truth)) << c.name;
+        const RGBQUAD& shown = palette[drawn];
+        if (c.held) {
+            EXPECT_EQ(shown.rgbRed << 16 | shown.rgbGreen << 8 | shown.rgbBlue, int(c.rgb))
+                << c.name;
+        }
+        image->Close();
+    }
     EXPECT_EQ(TakeReports(), Reports{});
 }
 

@@ -26,10 +26,12 @@ uint8_t At(const mBitmap& t, int x, int y) {
     return t.info->topRow[y * t.info->rowStep + x];
 }
 
-// The index the reader gives a pixel value of the picture's layout in `target`.
+// The index the reader gives a pixel value of the picture's layout in `target`: deep values are
+// taken to 4 bits a channel, each step standing for 17 times itself.
 uint8_t ExpectedIndex(mBitmap& target, const Pcx& p, uint32_t v) {
     if (p.bits * p.planes <= 8) return uint8_t(v);
-    RGBQUAD c{uint8_t(v & 0xF0), uint8_t(v >> 8 & 0xF0), uint8_t(v >> 16 & 0xF0), 0};
+    RGBQUAD c{uint8_t((v >> 4 & 15) * 17), uint8_t((v >> 12 & 15) * 17),
+              uint8_t((v >> 20 & 15) * 17), 0};
     return uint8_t(target.NearestColor(&c));
 }
 

@@ -206,11 +206,12 @@ TEST_F(ImageTest, ConvertRowOfFewBitsPerPixel) {
     }
 }
 
-// A target whose colour i (i < 16) is grey 16 i; colours 16 and up are bright red.
+// A target whose colour i (i < 16) is grey 17 i, the value of 4-bit step i; colours 16 and up
+// are bright red.
 void GreyTarget(mBitmap& target) {
     RGBQUAD colors[256];
     for (int i = 0; i < 256; i++) {
-        uint8_t v = uint8_t(i < 16 ? i * 16 : 0);
+        uint8_t v = uint8_t(i < 16 ? i * 17 : 0);
         colors[i] = i < 16 ? RGBQUAD{v, v, v, 0} : RGBQUAD{0, 0, 255, 0};
     }
     target.SetColors(colors, 0, 256);
