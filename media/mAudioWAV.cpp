@@ -123,33 +123,49 @@ template <class Reader> int32_t mAudioWAV::ReadFormat(Reader in, uint32_t size) 
     return 1;
 }
 
+// The format and the samples of the RIFF "WAVE" form that the stream has just entered.
+int32_t mAudioWAV::ReadWaveForm() {
+    if (!FindChunk(FourCC("fmt "))) return 0;
+    // The record and its extra bytes fit in 18 + 65535 bytes, whatever the chunk claims.
+    uint32_t size = std::min<uint32_t>(chunkSize, kFormatWithSize + 0xFFFF);
+    uint32_t fmtEnd = chunkEnd;
+    if (!ReadFormat(StreamReader(this, Offset() + size), size)) return 0;
+    SkipTo(fmtEnd);
+    if (!FindChunk(FourCC("data"))) {
+        FreeFormat();
+        return 0;
+    }
+    dataStart = int32_t(Offset());
+    int64_t length = chunkSize;
+    // A size past the end of the file plays what the file holds.
+    if (!info->inMemory) length = std::clamp<int64_t>(int64_t(info->size) - dataStart, 0, length);
+    format->lengthBytes = int32_t(uint32_t(length));
+    format->lengthValues = BytesToValues(uint32_t(length));
+    format->lengthMs = ValuesToMs(format->lengthValues);
+    return 1;
+}
+
 int32_t mAudioWAV::OpenSound(int32_t sizeHint) {
     formatOutOfMemory = 0;
+    soundRefused = 0;
     if (!info->isOpen) return 0;
     FreeFormat();
+    int64_t start = Offset();
     if (OpenRiff(FourCC("WAVE"))) {
-        if (!FindChunk(FourCC("fmt "))) return 0;
-        // The record and its extra bytes fit in 18 + 65535 bytes, whatever the chunk claims.
-        uint32_t size = std::min<uint32_t>(chunkSize, kFormatWithSize + 0xFFFF);
-        uint32_t fmtEnd = chunkEnd;
-        if (!ReadFormat(StreamReader(this, Offset() + size), size)) return 0;
-        SkipTo(fmtEnd);
-        if (!FindChunk(FourCC("data"))) {
-            FreeFormat();
+        if (!ReadWaveForm()) {
+            // Back to the form: read again, it is refused again, never taken for a headerless
+            // stream that starts somewhere inside it.
+            Seek(int32_t(start), 0);
+            soundRefused = formatOutOfMemory ? 0 : 1;
             return 0;
         }
-        dataStart = int32_t(Offset());
-        int64_t length = chunkSize;
-        // A size past the end of the file plays what the file holds.
-        if (!info->inMemory)
-            length = std::clamp<int64_t>(int64_t(info->size) - dataStart, 0, length);
-        format->lengthBytes = int32_t(uint32_t(length));
-        format->lengthValues = BytesToValues(uint32_t(length));
-        format->lengthMs = ValuesToMs(format->lengthValues);
     } else {
         uint32_t size = sizeHint > 0 ? uint32_t(sizeHint) : kFormatFields;
         int64_t end = Offset() + size;
-        if (!ReadFormat(StreamReader(this, end), size)) return 0;
+        if (!ReadFormat(StreamReader(this, end), size)) {
+            soundRefused = formatOutOfMemory ? 0 : 1;
+            return 0;
+        }
         SkipTo(end);
         format->lengthBytes = -1;
         format->lengthValues = 0;
@@ -204,7 +220,7 @@ int32_t mAudioWAV::Play(int32_t length, int32_t passes) {
         s.paused = 0;
         return 1;
     }
-    if (!waveFormat && !OpenSound(0)) return 0;
+    if (!waveFormat && (soundRefused || !OpenSound(0))) return 0;
     playLength = length == 0 ? uint32_t(format->lengthBytes) : UnitsToBytes(uint32_t(length));
     playLength = std::min(playLength, uint32_t(format->lengthBytes) - s.bytePosition);
     if (playLength == 0) return 0; // nothing to play: no buffer would ever come back
@@ -382,7 +398,7 @@ int32_t mAudioWAV::SetVolume(int32_t left, int32_t right) {
 int32_t mAudioWAV::SeekSound(int32_t position, int32_t origin) {
     MediaState& s = *state;
     if (s.playing) return 0;
-    if (!waveFormat && !OpenSound(0)) return 0;
+    if (!waveFormat && (soundRefused || !OpenSound(0))) return 0;
     uint32_t b = UnitsToBytes(uint32_t(position));
     if (origin == 0)
         s.bytePosition = b;
@@ -423,5 +439,6 @@ void mAudioWAV::ReleaseFile() {
         return;
     }
     FreeFormat();
+    soundRefused = 0;
     if (info->isOpen) Close();
 }

@@ -71,11 +71,15 @@ public:
     // 1 when the last OpenSound failed for want of memory for the format (it said so), not
     // because the stream holds no sound.
     int32_t formatOutOfMemory = 0;
+    // 1 when the last OpenSound refused the open stream (and said why where there is a why to
+    // say): Play and SeekSound then refuse it too, without reading or reporting it again.
+    int32_t soundRefused = 0;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnBufferDone(HWAVEOUT from, WAVEHDR* header);
     template <class Reader> int32_t ReadFormat(Reader in, uint32_t size);
+    int32_t ReadWaveForm();
     void FreeFormat();
     bool MakeRing(int32_t passes);
     uint32_t ReadSamples(uint8_t* destination, uint32_t n);

@@ -18,6 +18,7 @@ struct Wav {
     uint32_t fmtSize = 16;   // the "fmt " chunk's stated size; at most 64 of its bytes are written
     uint32_t dataBytes = 4000; // sample bytes written
     int64_t dataSize = -1;     // the "data" chunk's stated size; -1: dataBytes
+    bool fmtChunk = true;
     bool dataChunk = true;
     bool listBefore = false; // a LIST chunk between "fmt " and "data", as other writers add
 };
@@ -63,11 +64,13 @@ inline std::vector<uint8_t> FormatRecord(const Wav& w) {
 inline std::vector<uint8_t> Make(const Wav& w) {
     std::vector<uint8_t> body;
     PutTag(body, "WAVE");
-    PutTag(body, "fmt ");
-    Put32(body, w.fmtSize);
-    std::vector<uint8_t> f = FormatRecord(w);
-    body.insert(body.end(), f.begin(), f.end());
-    if (f.size() % 2) body.push_back(0);
+    if (w.fmtChunk) {
+        PutTag(body, "fmt ");
+        Put32(body, w.fmtSize);
+        std::vector<uint8_t> f = FormatRecord(w);
+        body.insert(body.end(), f.begin(), f.end());
+        if (f.size() % 2) body.push_back(0);
+    }
     if (w.listBefore) {
         PutTag(body, "LIST");
         Put32(body, 8);

@@ -402,4 +402,58 @@ TEST_F(AudioTest, LyingFilesPlayWhatIsThereOrAreRefused) {
     }
 }
 
+// A file that OpenSound refuses stays refused and says why once at most: Play and SeekSound,
+// before or after OpenSound, neither read it again nor add a report of their own.
+TEST_F(AudioTest, ARefusedFileIsReportedOnceWhateverIsAskedOfIt) {
+    struct Case {
+        const char* what;
+        Wav wav;
+        bool reported;
+    };
+    auto with = [](auto change) {
+        Wav w;
+        change(w);
+        return w;
+    };
+    const Case cases[] = {
+        {"no fmt chunk", with([](Wav& w) { w.fmtChunk = false; }), false},
+        {"no data chunk", with([](Wav& w) { w.dataChunk = false; }), false},
+        {"neither chunk", with([](Wav& w) {
+             w.fmtChunk = false;
+             w.dataChunk = false;
+         }),
+         false},
+        {"fmt of 8 bytes", with([](Wav& w) { w.fmtSize = 8; }), true},
+        {"no channels", with([](Wav& w) { w.channels = 0; }), true},
+    };
+    for (bool openFirst : {true, false}) {
+        for (const Case& c : cases) {
+            TestResetPlatform();
+            TestUseManualClock(1000);
+            auto p = Open(c.wav);
+            std::string what = std::string(c.what) + (openFirst ? ", opened first" : "");
+            if (openFirst) {
+                EXPECT_EQ(p->OpenSound(0), 0) << what;
+            }
+            EXPECT_EQ(p->Play(0, 1), 0) << what;
+            EXPECT_EQ(p->Play(0, 1), 0) << what;
+            EXPECT_EQ(p->SeekSound(0, 0), 0) << what;
+            EXPECT_EQ(p->Play(0, 0), 0) << what;
+            PlayOut(100);
+            EXPECT_TRUE(TestWaveWrites().empty()) << what;
+            EXPECT_EQ(p->waveFormat, nullptr) << what;
+            ASSERT_EQ(TestMessageBoxes().size(), c.reported ? 1u : 0u) << what;
+            if (c.reported) {
+                EXPECT_EQ(TestMessageBoxes()[0].caption, "mAudioWAV") << what;
+                EXPECT_NE(TestMessageBoxes()[0].text.find("File type error"), std::string::npos)
+                    << what;
+            }
+            // Asked again, OpenSound reads the same form and refuses it for the same reason.
+            TestClearMessageBoxes();
+            EXPECT_EQ(p->OpenSound(0), 0) << what;
+            EXPECT_EQ(TestMessageBoxes().size(), c.reported ? 1u : 0u) << what;
+        }
+    }
+}
+
 } // namespace
