@@ -25,12 +25,15 @@ typedef struct HIC__* HIC;
 #define ICERR_BADHANDLE -8L
 
 #define ICM_USER 0x4000
+#define ICM_DECOMPRESS_QUERY (ICM_USER + 11)
 #define ICM_DECOMPRESS_BEGIN (ICM_USER + 12)
 #define ICM_DECOMPRESS_END (ICM_USER + 14)
 #define ICM_DECOMPRESS_GET_PALETTE (ICM_USER + 30)
 
 // Null when no decompressor of this machine takes the type, the handler and the mode.
 HIC ICOpen(DWORD fccType, DWORD fccHandler, UINT wMode);
+// ICM_DECOMPRESS_QUERY (dw1 the compressed format, dw2 an output format or 0 for any):
+// ICERR_OK when the decompressor reads that format, ICERR_BADFORMAT otherwise.
 // ICM_DECOMPRESS_BEGIN (dw1 the compressed format, dw2 the output format): ICERR_OK when the
 // decompressor makes that output from that input. ICM_DECOMPRESS_GET_PALETTE: writes the
 // movie's colours into the table that follows the output header; answers their number, or

@@ -47,10 +47,14 @@ public:
     explicit AvcodecDecompressor(AVCodecID codec) : codec_(codec) {}
     ~AvcodecDecompressor() override { Close(); }
 
-    LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) override {
-        if (input->biSize != sizeof(BITMAPINFOHEADER) || input->biWidth <= 0 ||
-            !IsEightBitOutput(output) || !SameSize(input, output))
-            return ICERR_BADFORMAT;
+    // The codec decodes only its own compression: another one under its handler code (a stream
+    // header that names Cinepak over a format of Indeo, say) would decode as noise.
+    bool Reads(const BITMAPINFOHEADER* input) const override {
+        return input->biSize == sizeof(BITMAPINFOHEADER) && input->biWidth > 0 &&
+               CodecOf(input->biCompression) == codec_;
+    }
+
+    LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER*) override {
         // The same formats again (as every ICDecompress checks): the decoder goes on.
         if (context_ && input->biWidth == width_ && input->biHeight == height_ &&
             input->biBitCount == bitCount_)

@@ -11,11 +11,9 @@ namespace {
 
 class Dib8Decompressor : public Decompressor {
 public:
-    LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) override {
-        bool readable = input->biSize == sizeof(BITMAPINFOHEADER) && input->biBitCount == 8 &&
-                        input->biCompression == BI_RGB && input->biWidth > 0;
-        return readable && IsEightBitOutput(output) && SameSize(input, output) ? ICERR_OK
-                                                                               : ICERR_BADFORMAT;
+    bool Reads(const BITMAPINFOHEADER* input) const override {
+        return input->biSize == sizeof(BITMAPINFOHEADER) && input->biBitCount == 8 &&
+               input->biCompression == BI_RGB && input->biWidth > 0;
     }
 
     DWORD Decompress(const BITMAPINFOHEADER* input, const uint8_t* data,

@@ -32,6 +32,10 @@ int32_t ColorCount(const BITMAPINFOHEADER* header) {
     return int32_t(header->biClrUsed);
 }
 
+LRESULT Decompressor::Begin(const BITMAPINFOHEADER*, const BITMAPINFOHEADER*) {
+    return ICERR_OK;
+}
+
 // The movie's colours are those of the compressed format, which holds the full table of an
 // 8-bit picture after its header.
 LRESULT Decompressor::GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {

@@ -20,6 +20,12 @@ Decompressor* FromHandle(HIC hic) {
     return reinterpret_cast<Decompressor*>(hic);
 }
 
+// Whether the decompressor reads `input` and, where an output is given, makes that 8-bit
+// picture of the same size from it.
+bool Takes(const Decompressor& d, const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) {
+    return d.Reads(input) && (!output || (IsEightBitOutput(output) && SameSize(input, output)));
+}
+
 } // namespace
 
 void AddDecompressor(const DecompressorEntry& entry) {
@@ -49,9 +55,13 @@ LRESULT ICSendMessage(HIC hic, UINT msg, UINT_PTR dw1, UINT_PTR dw2) {
     auto* input = reinterpret_cast<const BITMAPINFOHEADER*>(dw1);
     auto* output = reinterpret_cast<BITMAPINFOHEADER*>(dw2);
     switch (msg) {
+    case ICM_DECOMPRESS_QUERY:
+        if (!input) return ICERR_BADPARAM;
+        return Takes(*d, input, output) ? ICERR_OK : ICERR_BADFORMAT;
     case ICM_DECOMPRESS_BEGIN: {
         d->begun = false;
         if (!input || !output) return ICERR_BADPARAM;
+        if (!Takes(*d, input, output)) return ICERR_BADFORMAT;
         LRESULT result = d->Begin(input, output);
         d->begun = result == ICERR_OK;
         return result;
@@ -73,7 +83,8 @@ DWORD ICDecompress(HIC hic, DWORD, LPBITMAPINFOHEADER format, LPVOID data,
     if (!d) return DWORD(ICERR_BADHANDLE);
     if (!d->begun || !format || !output || !bits) return DWORD(ICERR_BADPARAM);
     // The formats may have changed since the beginning; only what was agreed is decoded.
-    if (d->Begin(format, output) != ICERR_OK) return DWORD(ICERR_BADFORMAT);
+    if (!Takes(*d, format, output) || d->Begin(format, output) != ICERR_OK)
+        return DWORD(ICERR_BADFORMAT);
     return d->Decompress(format, static_cast<const uint8_t*>(data), output,
                          static_cast<uint8_t*>(bits));
 }

@@ -15,8 +15,12 @@ constexpr int32_t kMaxColors = 256;
 class Decompressor {
 public:
     virtual ~Decompressor() = default;
-    // ICERR_OK when `output` can be made from `input`; remembers what it needs.
-    virtual LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output) = 0;
+    // Whether the decompressor reads pictures of this format: its compression (biCompression),
+    // depth and header, whatever handler code it was opened with.
+    virtual bool Reads(const BITMAPINFOHEADER* input) const = 0;
+    // Called once the input is one it reads and the output an 8-bit picture of the input's
+    // size: ICERR_OK when it can make one from the other; remembers what it needs.
+    virtual LRESULT Begin(const BITMAPINFOHEADER* input, const BITMAPINFOHEADER* output);
     virtual LRESULT GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output);
     virtual DWORD Decompress(const BITMAPINFOHEADER* input, const uint8_t* data,
                              const BITMAPINFOHEADER* output, uint8_t* bits) = 0;

@@ -292,4 +292,67 @@ TEST(VfwTest, LibavcodecDecompressorsSurviveGarbage) {
     }
 }
 
+// A decompressor takes only the compressions it reads, whatever handler opened it: a stream
+// header of one compression over a format of another is refused when asked and when begun.
+// Where the build has libavcodec, true Cinepak and Microsoft Video 1 formats are taken, and a
+// frame of Microsoft Video 1 decodes.
+TEST(VfwTest, DecompressorsTakeOnlyTheCompressionsTheyRead) {
+#ifdef PYXLE_HAVE_AVCODEC
+    UseAvcodecDecompressor();
+#endif
+    const DWORD cvid = mmioFOURCC('c', 'v', 'i', 'd'), msvc = mmioFOURCC('M', 'S', 'V', 'C');
+    struct Case {
+        DWORD handler, compression;
+        bool taken;
+    };
+    const Case cases[] = {
+        {cvid, mmioFOURCC('I', 'V', '4', '1'), false}, // Indeo 4 under a Cinepak header
+        {cvid, mmioFOURCC('C', 'R', 'A', 'M'), false}, // another compression libavcodec reads
+        {cvid, BI_RLE8, false},
+        {msvc, mmioFOURCC('F', 'M', 'P', '4'), false}, // MPEG-4 part 2 under a Video 1 header
+        {msvc, cvid, false},
+        {kMrle, cvid, false},
+        {kDib, msvc, false},
+        {cvid, cvid, true},
+        {cvid, mmioFOURCC('C', 'V', 'I', 'D'), true},
+        {msvc, mmioFOURCC('C', 'R', 'A', 'M'), true},
+        {msvc, msvc, true},
+        {kMrle, BI_RLE8, true},
+        {kDib, BI_RGB, true},
+    };
+    for (const Case& c : cases) {
+        HIC hic = ICOpen(ICTYPE_VIDEO, c.handler, ICMODE_FASTDECOMPRESS);
+        if (!hic) {
+            EXPECT_TRUE(c.handler == cvid || c.handler == msvc) << std::hex << c.handler;
+            continue; // built without libavcodec
+        }
+        Format input = MakeFormat(8, 4, c.compression);
+        Output output(8, 4);
+        LRESULT expected = c.taken ? ICERR_OK : ICERR_BADFORMAT;
+        EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_QUERY, UINT_PTR(input.get()), 0), expected)
+            << std::hex << c.handler << " over " << c.compression;
+        EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_QUERY, UINT_PTR(input.get()),
+                                UINT_PTR(output.format.get())),
+                  expected)
+            << std::hex << c.handler << " over " << c.compression;
+        EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
+                                UINT_PTR(output.format.get())),
+                  expected)
+            << std::hex << c.handler << " over " << c.compression;
+        ICClose(hic);
+    }
+
+    HIC probe = ICOpen(ICTYPE_VIDEO, msvc, ICMODE_FASTDECOMPRESS);
+    if (!probe) GTEST_SKIP() << "built without libavcodec";
+    ICClose(probe);
+    // One row of two 4 by 4 blocks, each filled with one colour: 34 on the left, 0 on the right
+    // (colours whose channels the 4-bit reduction keeps exactly).
+    Format input = MakeFormat(8, 4, mmioFOURCC('C', 'R', 'A', 'M'));
+    Output output(8, 4);
+    ASSERT_EQ(Decode(msvc, input, {34, 0x80, 0, 0x80}, output), ICERR_OK);
+    for (int32_t y = 0; y < 4; y++)
+        for (int32_t x = 0; x < 8; x++) EXPECT_EQ(output.At(x, y), x < 4 ? 34 : 0) << x << "," << y;
+    EXPECT_TRUE(output.GuardsIntact());
+}
+
 } // namespace

@@ -33,12 +33,21 @@ std::vector<Refused> RefusedMovies() {
                                      'I', ' ', 'J', 'U', 'N', 'K', 0, 0, 0,   0};
     Movie unknown = OneFrameMovie(FourCC("XVID"));
     unknown.streams[0].format = avifix::VideoFormat(8, 6, FourCC("XVID"));
+    // Stream headers that name a compression the format does not hold: drawn as noise if taken.
+    Movie indeo = OneFrameMovie(FourCC("cvid"));
+    indeo.streams[0].format = avifix::VideoFormat(8, 6, FourCC("IV41"));
+    Movie mpeg4 = OneFrameMovie(FourCC("MSVC"));
+    mpeg4.streams[0].format = avifix::VideoFormat(8, 6, FourCC("FMP4"));
     Movie cut = OneFrameMovie(FourCC("MRLE"));
     cut.totalFrames = 2; // the second frame's chunk is missing
     return {
         {"not-a-movie", headless, "not an AVI movie the reader can open", false},
         {"no-decompressor", avifix::Make(unknown),
          "no decompressor here takes its video (compression XVID, 8 bits)", false},
+        {"cinepak-over-indeo", avifix::Make(indeo),
+         "no decompressor here takes its video (compression IV41, 8 bits)", false},
+        {"video1-over-mpeg4", avifix::Make(mpeg4),
+         "no decompressor here takes its video (compression FMP4, 8 bits)", false},
         {"frame-missing", avifix::Make(cut), "frame 1 cannot be decoded", true},
     };
 }
