@@ -57,12 +57,13 @@ quiet() {
 }
 
 # frames_turn NAME AREA PIXELS PAUSE: shots of AREA as NAME_2 until more than PIXELS pixels
-# differ from NAME_1, a few tries PAUSE seconds apart (on a busy machine a frame may come late);
-# leaves the count in $turned.
+# differ from NAME_1, a few tries apart (on a busy machine a frame may come late); leaves the
+# count in $turned. The first pause is PAUSE seconds, each next one 70 ms longer, so that the
+# shots never fall into step with an animation that comes back to the first shot's frame.
 frames_turn() {
     turned=0 _tries=0
     while [ "$turned" -le "$3" ] && [ "$_tries" -lt 5 ]; do
-        sleep "$4"
+        sleep "$(awk -v p="$4" -v t="$_tries" 'BEGIN { print p + 0.07 * t }')"
         shot "$1_2" "$2"
         turned=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
         _tries=$((_tries + 1))

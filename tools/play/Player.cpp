@@ -154,8 +154,10 @@ bool Player::Load(const std::vector<SpriteSource>& sources) {
 bool Player::LoadRenderList(const SpriteSource& source) {
     auto* image = new (std::nothrow) mImageRenderList;
     if (!image) return false;
-    // The flags reach the node bitmaps as the nodes are made.
-    image->EnableRemap(0);
+    // The flags reach the node bitmaps as the nodes are made. The frames are translated to the
+    // stage's colours: handed over, their colours would lose the stage's static entries, and
+    // each sheet of several would repaint the others.
+    image->EnableRemap(1);
     image->EnableTransparency(1);
     auto sprite = std::make_unique<mSpriteImage>();
     bool ok = true;
@@ -191,6 +193,13 @@ void Player::PlaceSprites(int32_t width, int32_t height) {
 }
 
 bool Player::Run(int32_t width, int32_t height, const std::string& title) {
+    if (!Show(width, height, title)) return false;
+    FrameLoop();
+    Hide();
+    return true;
+}
+
+bool Player::Show(int32_t width, int32_t height, const std::string& title) {
     for (auto& sprite : sprites_) {
         const mImageBitmap* image = sprite->image;
         width = std::max({width, image->frameInfo->width, image->imageInfo->imageWidth});
@@ -203,27 +212,32 @@ bool Player::Run(int32_t width, int32_t height, const std::string& title) {
     RegisterClassA(&wc);
     int32_t left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     int32_t top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    HWND window = CreateWindowExA(0, kWindowClass, title.c_str(),
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, left, top,
-                                  width, height, nullptr, nullptr, nullptr, nullptr);
-    if (!window) {
+    window_ = CreateWindowExA(0, kWindowClass, title.c_str(),
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, left, top,
+                              width, height, nullptr, nullptr, nullptr, nullptr);
+    if (!window_) {
         std::fprintf(stderr, "pyxle-play: the window could not be made\n");
         return false;
     }
-    stage_.reset(new (std::nothrow) mDirector(window, kDirtyCapacity));
+    stage_.reset(new (std::nothrow) mDirector(window_, kDirtyCapacity));
     if (!stage_ || !stage_->info->memoryDC) {
         std::fprintf(stderr, "pyxle-play: the stage could not be made\n");
         stage_.reset();
-        DestroyWindow(window);
+        DestroyWindow(window_);
+        window_ = nullptr;
         return false;
     }
     PlaceSprites(width, height);
     for (auto& sprite : sprites_) stage_->AddRenderer(sprite.get());
-    FrameLoop();
+    return true;
+}
+
+void Player::Hide() {
+    if (!stage_) return;
     for (auto& sprite : sprites_) stage_->RemoveRenderer(sprite.get());
     stage_.reset();
-    DestroyWindow(window);
-    return true;
+    DestroyWindow(window_);
+    window_ = nullptr;
 }
 
 void Player::FrameLoop() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/windef.h"
+
 class mDirector;
 class mImageRenderList;
 class mSpriteImage;
@@ -37,6 +39,12 @@ public:
     // window or the stage could not be made.
     bool Run(int32_t width, int32_t height, const std::string& title);
 
+    // Run in its steps: Show opens the window and puts the sprites on the stage (false as
+    // Run), Hide takes them off and closes it. Between the two, stage() is the stage.
+    bool Show(int32_t width, int32_t height, const std::string& title);
+    void Hide();
+    mDirector* stage() const { return stage_.get(); }
+
 private:
     bool LoadScript(mSpriteImage* sprite, const std::string& path);
     bool ReadRenderParameters(mImageRenderList* image, const std::string& path);
@@ -46,6 +54,7 @@ private:
 
     std::vector<std::unique_ptr<mSpriteImage>> sprites_;
     std::unique_ptr<mDirector> stage_;
+    HWND window_ = nullptr;
 };
 
 // The number of error reports the engine has given since the start.
