@@ -2,7 +2,7 @@
 # Makes sure the Debian packages that a build needs are present.
 # Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak)
 # As root, missing packages are installed with apt-get; otherwise the exact
-# apt-get line is printed and the script fails.
+# apt-get lines are printed, to be run as root, and the script fails.
 set -eu
 
 packages=""
@@ -43,15 +43,17 @@ done
 
 [ -z "$missing" ] && exit 0
 
+# The packages only recommended are left out: nothing here needs them.
+install="apt-get install -y -q --no-install-recommends$missing"
 if [ "$(id -u)" -eq 0 ]; then
     echo "Installing missing packages:$missing"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     # shellcheck disable=SC2086
-    apt-get install -y -q --no-install-recommends $missing
+    $install
 else
     echo "Pyxle needs these Debian packages, which are not installed:$missing" >&2
-    echo "Install them with:" >&2
-    echo "    sudo apt-get install$missing" >&2
+    echo "Install them as root with:" >&2
+    echo "    apt-get update -q && $install" >&2
     exit 1
 fi
