@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test soak test-sanitize fuzz-smoke fuzz bench art format format-check clean deps install
+.PHONY: all build run test soak test-sanitize fuzz-smoke fuzz bench art format format-check clean deps install uninstall
 
 all: build
 
@@ -40,6 +40,13 @@ install: build
 	@cmake -S . -B build -DPYXLE_XSCREENSAVER_CONFIG_DIR=$(XSCREENSAVER_CONFIG_DIR) \
 		-DPYXLE_PAM_DIR=$(PAM_DIR) >/dev/null
 	@cmake --install build --prefix $(PREFIX)
+
+# Removes exactly the files that the last `make install` listed in build/install_manifest.txt
+# (under DESTDIR when it installed there), and share/pyxle and the folders inside it when this
+# leaves them empty.
+INSTALL_MANIFEST ?= build/install_manifest.txt
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh "$(INSTALL_MANIFEST)"
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
