@@ -1,7 +1,7 @@
 #!/bin/sh
-# The build installed under a scratch folder, then `make uninstall`: it removes exactly the
-# files the manifest lists, says which, and Pyxle's own folders left empty; files of others
-# beside them stay. Without a manifest it fails and says why.
+# The build installed under a scratch folder, every example with it, then `make uninstall`: it
+# removes exactly the files the manifest lists, says which, and Pyxle's own folders left empty;
+# files of others beside them stay. Without a manifest it fails and says why.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1
@@ -35,6 +35,11 @@ uninstall() {
 
 install
 [ -x "$prefix/bin/pyxle" ] && [ -f "$root/etc/pam.d/pyxle" ] || fail "installed: $(cat installed)"
+# Every example, with the same bytes (planet.flc those of the picture it links to).
+for example in "$source"/examples/*; do
+    cmp -s "$example" "$prefix/share/pyxle/examples/${example##*/}" ||
+        fail "example ${example##*/} not installed"
+done
 mkdir -p "$prefix/share/pyxle/examples"
 echo mine >"$prefix/bin/other"
 echo mine >"$prefix/share/pyxle/examples/mine.txt"
