@@ -5,12 +5,14 @@
 //   pyxle-media info|frames --render PARAMS ...
 //                                         the render-list image that PARAMS describes, for FILE
 // Options may stand before or after the operands; "--" ends them. Frames are drawn as the
-// engine draws them, into an 8-bit bitmap, and coloured with the picture's palette. The
+// engine draws them, into an 8-bit bitmap, and coloured with the picture's palette; a DCX's
+// pages each at its own size, a render list's frames at the size of its largest. The
 // engine's reports are printed to stderr as "pyxle-media: FILE: message", each once; a
 // failure ends with status 1, and the frames written before it are kept and counted.
 #include "base/mObject.h"
 #include "engine/mImageRenderList.h"
 #include "graphics/mBitmap.h"
+#include "media/mImagePCX.h"
 #include "platform/user.h"
 #include "platform/vfw_avcodec.h"
 #include "tools/common/OpenFailure.h"
@@ -21,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +45,7 @@ constexpr char kUsage[] =
     "  frames FILE FOLDER   every frame as FOLDER/frame-NNN.png\n"
     "  frames --raw FILE OUT\n"
     "                       every frame as packed 24-bit RGB in the one file OUT\n"
+    "                       (a DCX file's pages each at its own size)\n"
     "  --render PARAMS      instead of FILE: the frames that the render parameters in PARAMS\n"
     "                       cut from other pictures (named beside PARAMS), each at the\n"
     "                       top-left of a picture of the largest frame's size\n"
@@ -136,6 +140,21 @@ Picture OpenReported(const char* path) {
     return OpenPicture(path, [&] { return gReportedError != reportedBefore; });
 }
 
+// Whether the picture is a DCX file, whose pages (PCX pictures) may differ in size and depth.
+bool IsDcx(const mImageBitmap& image) {
+    return dynamic_cast<const mImageDCX*>(&image) != nullptr;
+}
+
+// The pages' values: the one value when all agree, else each in turn and what differs,
+// "37x23, 64x40 (pages differ in size)".
+std::string Listed(const std::vector<std::string>& values, const char* what) {
+    if (std::all_of(values.begin(), values.end(), [&](const auto& v) { return v == values[0]; }))
+        return values[0];
+    std::string out;
+    for (const std::string& v : values) out += (out.empty() ? "" : ", ") + v;
+    return out + " (pages differ in " + what + ")";
+}
+
 int Info(const char* path) {
     if (gRenderParameters.empty() && IsWaveFile(path)) {
         gReading = path;
@@ -144,10 +163,27 @@ int Info(const char* path) {
     Picture image = OpenReported(path);
     if (!image) return 1;
     const FrameInfo& f = *image->frameInfo;
-    std::printf("format %s\nsize %dx%d\nframes %d\ndelay %d ms\ndepth %d\n",
-                TagText(image->imageInfo->tag).c_str(), PictureWidth(*image), PictureHeight(*image),
-                image->imageInfo->frames, f.delayMs, f.bitCount * f.planes);
-    return 0;
+    const int32_t delay = f.delayMs;
+    // A DCX's pages are read one by one: each has a size and depth of its own.
+    const bool dcx = IsDcx(*image);
+    std::vector<std::string> sizes, depths;
+    int status = 0;
+    for (int32_t k = 0; k < (dcx ? image->imageInfo->frames : 1); k++) {
+        bool reportedBefore = gReportedError;
+        if (k > 0 && (image->SeekFrame(k, 0) != k || gReportedError != reportedBefore)) {
+            if (gReportedError == reportedBefore)
+                std::fprintf(stderr, "pyxle-media: %s: %s\n", path, WhyNotDecoded(k).c_str());
+            status = 1;
+            break;
+        }
+        sizes.push_back(std::to_string(PictureWidth(*image)) + "x" +
+                        std::to_string(PictureHeight(*image)));
+        depths.push_back(std::to_string(f.bitCount * f.planes));
+    }
+    std::printf("format %s\nsize %s\nframes %d\ndelay %d ms\ndepth %s\n",
+                dcx ? "DCX" : TagText(image->imageInfo->tag).c_str(), Listed(sizes, "size").c_str(),
+                image->imageInfo->frames, delay, Listed(depths, "depth").c_str());
+    return status;
 }
 
 // What became of the frames.
@@ -157,48 +193,51 @@ struct Written {
     bool written = true; // false: the sink could not write a frame
 };
 
-// Calls `sink`(frame, rgb) for frames 0 .. frames - 1 until one cannot be decoded or written.
+// The 8-bit bitmap a frame is drawn into and the RGB picture it becomes, resized to each
+// frame's picture size.
+struct Canvas {
+    mBitmap target;
+    std::vector<uint8_t> rgb;
+    int32_t width = -1, height = -1; // -1: not made yet
+
+    // Makes the canvas width x height, the reader's target; false when it cannot be made
+    // (reported or told).
+    bool Fit(mImageBitmap& image, int32_t w, int32_t h) {
+        if (w == width && h == height) return true;
+        width = height = -1;
+        if (target.Create(w, -h, 8) != 1) return false;
+        try {
+            rgb.resize(size_t(w) * size_t(h) * 3);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "pyxle-media: %s: %dx%d is too large to convert to RGB here\n",
+                         gReading.c_str(), int(w), int(h));
+            return false;
+        }
+        if (image.SetTarget(&target) != 1) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+};
+
+// Calls `sink`(frame, width, height, rgb) for frames 0 .. frames - 1 until one cannot be
+// decoded or written. A render list's frames are drawn at the top-left of a picture of its
+// largest frame's size; other frames, a DCX's pages among them, each at its own size.
 template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
     Written result;
     const FrameInfo& f = *image.frameInfo;
-    // A render list's frames, each of its own size, are drawn at the top-left of the largest.
     const bool list = IsRenderList(image);
-    const int32_t width = PictureWidth(image), height = PictureHeight(image);
-    mBitmap target;
-    if (target.Create(width, -height, 8) != 1) {
-        result.decoded = false;
-        return result;
-    }
-    // A refused target stays recorded in the reader: it is let go on every path.
-    if (image.SetTarget(&target) != 1) {
-        image.SetTarget(nullptr);
-        result.decoded = false;
-        return result;
-    }
-    std::vector<uint8_t> rgb;
-    try {
-        rgb.resize(size_t(width) * size_t(height) * 3);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "pyxle-media: %s: %dx%d is too large to convert to RGB here\n",
-                     gReading.c_str(), int(width), int(height));
-        image.SetTarget(nullptr);
-        result.decoded = false;
-        return result;
-    }
+    Canvas canvas;
     for (int32_t k = 0; k < image.imageInfo->frames; k++) {
         bool reportedBefore = gReportedError;
-        if (list) target.FillRects(0, std::array{RECT{0, 0, width, height}}.data(), 1);
-        bool moved = k == 0 || image.SeekFrame(k, 0) == k;
-        // Pages of a multi-page file may differ in size: the frames end at one that does.
-        if (moved && !list && (f.width != width || f.height != height)) {
-            std::fprintf(stderr,
-                         "pyxle-media: %s: page %d is %dx%d, not %dx%d as the first; the "
-                         "frames end before it\n",
-                         gReading.c_str(), int(k), int(f.width), int(f.height), int(width),
-                         int(height));
+        bool moved = (k == 0 || image.SeekFrame(k, 0) == k) && gReportedError == reportedBefore;
+        if (moved && !canvas.Fit(image, PictureWidth(image), PictureHeight(image))) {
             result.decoded = false;
             break;
         }
+        const int32_t width = canvas.width, height = canvas.height;
+        if (moved && list)
+            canvas.target.FillRects(0, std::array{RECT{0, 0, width, height}}.data(), 1);
         if (!moved || image.Draw(0, 0, nullptr) < 0 || gReportedError != reportedBefore) {
             if (gReportedError == reportedBefore)
                 std::fprintf(stderr, "pyxle-media: %s: %s\n", gReading.c_str(),
@@ -207,9 +246,9 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
             break;
         }
         // Pictures without colours of their own (deeper than 8 bits) are drawn in the target's.
-        const RGBQUAD* colors = f.palette ? f.palette : target.info->colors;
-        const BitmapInfo& b = *target.info;
-        uint8_t* out = rgb.data();
+        const RGBQUAD* colors = f.palette ? f.palette : canvas.target.info->colors;
+        const BitmapInfo& b = *canvas.target.info;
+        uint8_t* out = canvas.rgb.data();
         for (int32_t y = 0; y < height; y++) {
             for (int32_t x = 0; x < width; x++) {
                 const RGBQUAD& c = colors[b.topRow[y * b.rowStep + x]];
@@ -218,12 +257,13 @@ template <typename Sink> Written EachFrame(mImageBitmap& image, Sink sink) {
                 *out++ = c.rgbBlue;
             }
         }
-        if (!sink(k, rgb)) {
+        if (!sink(k, width, height, canvas.rgb)) {
             result.written = false;
             break;
         }
         result.frames++;
     }
+    // A refused target stays recorded in the reader: it is let go on every path.
     image.SetTarget(nullptr);
     return result;
 }
@@ -247,11 +287,12 @@ int FramesRaw(const char* path, const std::string& out) {
         return 1;
     }
     int error = 0;
-    Written written = EachFrame(*image, [&](int32_t, const std::vector<uint8_t>& rgb) {
-        if (std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size()) return true;
-        error = errno;
-        return false;
-    });
+    Written written =
+        EachFrame(*image, [&](int32_t, int32_t, int32_t, const std::vector<uint8_t>& rgb) {
+            if (std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size()) return true;
+            error = errno;
+            return false;
+        });
     if (std::fclose(file) != 0 && written.written) {
         error = errno;
         written.written = false;
@@ -284,14 +325,15 @@ int FramesPng(const char* path, const std::string& out) {
         std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));
         return 1;
     }
-    Written written = EachFrame(*image, [&](int32_t k, const std::vector<uint8_t>& rgb) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%03d.png", int(k));
-        if (WritePng(out + name, PictureWidth(*image), PictureHeight(*image), rgb)) return true;
-        std::remove((out + name).c_str());
-        std::fprintf(stderr, "pyxle-media: %s%s: not written\n", out.c_str(), name);
-        return false;
-    });
+    Written written = EachFrame(
+        *image, [&](int32_t k, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%03d.png", int(k));
+            if (WritePng(out + name, width, height, rgb)) return true;
+            std::remove((out + name).c_str());
+            std::fprintf(stderr, "pyxle-media: %s%s: not written\n", out.c_str(), name);
+            return false;
+        });
     return TellKept(out, written, image->imageInfo->frames);
 }
 
