@@ -18,9 +18,9 @@ public:
     FuzzStreams(const uint8_t* data, size_t size) : memory_(new uint8_t[size ? size : 1]) {
         std::memcpy(memory_.get(), data, size);
         size_ = size;
-        static const std::string path = NewFilePath();
-        path_ = &path;
-        FILE* f = std::fopen(path.c_str(), "wb");
+        static const TempFile file;
+        path_ = &file.path;
+        FILE* f = std::fopen(path_->c_str(), "wb");
         if (!f || (size && std::fwrite(data, 1, size, f) != size)) std::abort();
         std::fclose(f);
     }
@@ -35,14 +35,21 @@ public:
     }
 
 private:
-    static std::string NewFilePath() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pyxle-fuzz-XXXXXX";
-        int fd = mkstemp(path.data());
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return path;
-    }
+    // One file in TMPDIR for every input of the run, removed when the program ends (returning
+    // from main or calling exit).
+    struct TempFile {
+        TempFile() {
+            const char* tmp = std::getenv("TMPDIR");
+            path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pyxle-fuzz-XXXXXX";
+            int fd = mkstemp(path.data());
+            if (fd < 0) std::abort();
+            ::close(fd);
+        }
+        ~TempFile() { std::remove(path.c_str()); }
+        TempFile(const TempFile&) = delete;
+        TempFile& operator=(const TempFile&) = delete;
+        std::string path;
+    };
 
     std::unique_ptr<uint8_t[]> memory_;
     size_t size_;
