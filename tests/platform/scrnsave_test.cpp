@@ -231,6 +231,11 @@ TEST_F(ScrnsaveTest, HelpGoesToStandardOutputWithZero) {
         EXPECT_EQ(out.rfind("usage: pyxle", 0), 0u) << out;
         for (const char* mode : {"/s", "/p ID", "/c", "/a ID", "--window-id ID", "--root"})
             EXPECT_NE(out.find(mode), std::string::npos) << mode;
+        // /a tells where the password changes.
+        size_t a = out.find("\n  /a ID");
+        ASSERT_NE(a, std::string::npos) << out;
+        EXPECT_NE(out.substr(a, out.find("\n  -", a) - a).find("with passwd"), std::string::npos)
+            << out;
     }
     EXPECT_EQ(Count(WM_CREATE), 0u);
 }
