@@ -60,6 +60,9 @@ bool TestAllocationFailurePending();
 
 // ---- Display
 void TestSetScreenSize(int32_t width, int32_t height); // 1920 by 1080 by default
+// The monitors that show the screen, in screen pixels, the primary first; none (the default):
+// one monitor of the screen's size.
+void TestSetMonitors(const std::vector<RECT>& monitors);
 // A foreign native window of that size, which windows can be made to draw inside.
 void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height);
 // The same, standing for the display's root window.

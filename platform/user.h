@@ -383,6 +383,23 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 BOOL ShowWindow(HWND hwnd, int command);
 int GetSystemMetrics(int index);
 
+// ---- Monitors, in virtual-screen coordinates (the primary monitor first)
+#define MONITORINFOF_PRIMARY 0x00000001
+
+struct MONITORINFO {
+    DWORD cbSize; // set by the caller to sizeof(MONITORINFO)
+    RECT rcMonitor;
+    RECT rcWork; // no area is kept apart for panels: the monitor's rectangle
+    DWORD dwFlags;
+};
+typedef MONITORINFO* LPMONITORINFO;
+typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+
+// Calls `proc` with each monitor's rectangle, those meeting `clip` alone where it is given, until
+// the procedure answers FALSE. Only a null `hdc` is taken: a device context gives FALSE.
+BOOL EnumDisplayMonitors(HDC hdc, LPCRECT clip, MONITORENUMPROC proc, LPARAM data);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetForegroundWindow();

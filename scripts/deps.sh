@@ -8,11 +8,12 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    # libx11-dev, libxext-dev: the SDL backend speaks to the X display itself (foreign windows,
-    # the root window, other programs' savers, pixels put through shared memory);
+    # libx11-dev, libxext-dev, libxrandr-dev: the SDL backend speaks to the X display itself
+    # (foreign windows, the root window and its monitors, other programs' savers, pixels put
+    # through shared memory);
     # libavcodec-dev: the video compression manager's Cinepak and Microsoft Video 1 decoder;
     # libpam0g-dev: the saver password is checked through PAM.
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev libpam0g-dev" ;;
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev libpam0g-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen; xfonts-base: the fonts of SDL's message boxes there; ffmpeg and
     # imagemagick: the decoders that the readers are compared with; xscreensaver: the run under

@@ -52,6 +52,9 @@ struct Backend {
     void (*Shutdown)();
     // Size of the primary display in pixels.
     void (*ScreenSize)(int32_t* width, int32_t* height);
+    // The monitors that show the screen, in screen pixels (those of the primary display's
+    // surfaces), the primary first: answers how many there are and fills in up to `capacity`.
+    int32_t (*Monitors)(RECT* rects, int32_t capacity);
     // A new top-level surface; 0 when it cannot be made.
     uint32_t (*CreateSurface)(const SurfaceSpec& spec);
     void (*DestroySurface)(uint32_t surface);

@@ -34,6 +34,7 @@ struct AudioOutput {
 struct State {
     int32_t screenWidth = 1920;
     int32_t screenHeight = 1080;
+    std::vector<RECT> monitors; // none: one monitor showing the whole screen
     std::map<uint32_t, Surface> surfaces;
     uint32_t nextSurface = 1;
     std::map<uintptr_t, RECT> nativeWindows; // foreign windows a test said exist, by id

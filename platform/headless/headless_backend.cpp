@@ -26,6 +26,14 @@ void ScreenSize(int32_t* width, int32_t* height) {
     if (height) *height = S().screenHeight;
 }
 
+int32_t Monitors(RECT* rects, int32_t capacity) {
+    const State& s = S();
+    std::vector<RECT> screen{RECT{0, 0, s.screenWidth, s.screenHeight}};
+    const std::vector<RECT>& monitors = s.monitors.empty() ? screen : s.monitors;
+    for (int32_t i = 0; i < capacity && size_t(i) < monitors.size(); i++) rects[i] = monitors[i];
+    return int32_t(monitors.size());
+}
+
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     State& s = S();
     RECT rect = spec.screenRect;
@@ -120,6 +128,7 @@ const Backend kHeadlessBackend = {
     headless::Init,
     headless::Shutdown,
     headless::ScreenSize,
+    headless::Monitors,
     headless::CreateSurface,
     headless::DestroySurface,
     headless::MoveSurface,

@@ -139,3 +139,7 @@ void TestSetScreenSize(int32_t width, int32_t height) {
     S().screenWidth = std::max(width, 0);
     S().screenHeight = std::max(height, 0);
 }
+
+void TestSetMonitors(const std::vector<RECT>& monitors) {
+    S().monitors = monitors;
+}

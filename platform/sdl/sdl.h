@@ -121,6 +121,10 @@ bool TakeAdoptedGone();
 // window of a class and title brought forward (false when there is none).
 void NameNativeWindow(SDL_Window* window, const char* className);
 uintptr_t NativeRootWindow();
+// The X11 screen's RandR monitors (sdl_x11_windows.cpp), in root-window pixels, the primary
+// first; none where the display has no such list. These may be parts of one output
+// (`xrandr --setmonitor`), which SDL counts as one display.
+std::vector<SDL_Rect> X11Monitors();
 bool RaiseOtherProgramsWindow(const char* className, const char* title);
 
 // Keyboard and mouse held by one surface (sdl_grab.cpp); 0 lets them go. A grab the display

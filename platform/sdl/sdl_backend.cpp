@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pyxle::platform {
 namespace sdl {
@@ -72,6 +73,25 @@ void ScreenSize(int32_t* width, int32_t* height) {
     SDL_Rect r = PrimaryBounds();
     if (width) *width = r.w;
     if (height) *height = r.h;
+}
+
+// The X11 screen's monitors where it lists them, else SDL's displays; moved so that the
+// primary display's origin is 0,0, as for the surfaces.
+int32_t Monitors(RECT* rects, int32_t capacity) {
+    if (!S().videoUp) return 0;
+    std::vector<SDL_Rect> found = X11Monitors();
+    if (found.empty()) {
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; i++) {
+            SDL_Rect r{0, 0, 0, 0};
+            if (SDL_GetDisplayBounds(i, &r) == 0 && r.w > 0 && r.h > 0) found.push_back(r);
+        }
+    }
+    SDL_Rect origin = PrimaryBounds();
+    for (int32_t i = 0; i < capacity && size_t(i) < found.size(); i++) {
+        const SDL_Rect& r = found[size_t(i)];
+        rects[i] = RECT{r.x - origin.x, r.y - origin.y, r.x - origin.x + r.w, r.y - origin.y + r.h};
+    }
+    return int32_t(found.size());
 }
 
 int Side(int32_t from, int32_t to) {
@@ -178,6 +198,7 @@ const Backend kSdlBackend = {
     sdl::Init,
     sdl::Shutdown,
     sdl::ScreenSize,
+    sdl::Monitors,
     sdl::CreateSurface,
     sdl::DestroySurface,
     sdl::MoveSurface,

@@ -1,5 +1,5 @@
-// The display beyond SDL: the class other programs see on our windows, the root window, and
-// the top-level windows of other programs, asked over a connection of our own.
+// The display beyond SDL: the class other programs see on our windows, the root window, its
+// monitors, and the top-level windows of other programs, asked over a connection of our own.
 #include <cstring>
 #include <string>
 
@@ -8,6 +8,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
 namespace pyxle::platform::sdl {
@@ -135,6 +136,34 @@ uintptr_t NativeRootWindow() {
 #else
     return 0;
 #endif
+}
+
+std::vector<SDL_Rect> X11Monitors() {
+    std::vector<SDL_Rect> monitors;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!OnX11()) return monitors;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return monitors;
+    int event = 0, error = 0, major = 0, minor = 0;
+    // Monitors came with RandR 1.5.
+    if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* list = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; list && i < count; i++) {
+            const XRRMonitorInfo& m = list[i];
+            if (m.width <= 0 || m.height <= 0) continue;
+            SDL_Rect r{m.x, m.y, m.width, m.height};
+            if (m.primary)
+                monitors.insert(monitors.begin(), r);
+            else
+                monitors.push_back(r);
+        }
+        if (list) XRRFreeMonitors(list);
+    }
+    XCloseDisplay(display);
+#endif
+    return monitors;
 }
 
 bool RaiseOtherProgramsWindow(const char* className, const char* title) {
