@@ -12,13 +12,15 @@ class mSpriteImage;
 inline constexpr int kSpriteSlotCount = 12;
 
 // One sprite of the scene: the position of its moving box, its velocity in pixels per frame
-// per unit of speed, and the sprite itself (null: the slot is empty).
+// per unit of speed, the sprite itself (null: the slot is empty), and the part of the window
+// it moves in (a monitor's, or the whole client area), in client coordinates.
 struct SpriteSlot {
     double x;
     double y;
     double vx;
     double vy;
     mSpriteImage* sprite;
+    RECT area;
 };
 
 extern HWND gSceneWindow;

@@ -10,6 +10,7 @@
 #include "saver/AppState.h"
 #include "saver/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -21,8 +22,18 @@ constexpr int kPlacementDiscards = 10;
 constexpr double kDrawRange = 32767.0;
 constexpr int32_t kSignThreshold = 0x3FFF;
 constexpr double kSpeedSquared = 0.0016; // 0.04 pixels per frame per unit of speed, squared
+constexpr double kEmptyAreaFirst = 1e30; // above any share of pixels per sprite
 
 uint32_t gRandomState = 0;
+
+// The parts of the scene window that sprites move in, in client coordinates, and how many
+// sprites each has.
+struct SceneAreas {
+    RECT rects[kSpriteSlotCount]; // more areas than sprites would stay empty
+    int sprites[kSpriteSlotCount];
+    int count;
+};
+SceneAreas gAreas{};
 
 uint32_t TimeSeed() {
     return uint32_t(std::time(nullptr));
@@ -59,14 +70,57 @@ int AddGroup(HINSTANCE instance, int id, int first, int count) {
     return count;
 }
 
-// Places the slot at random within the scene, gives it a velocity and puts its sprite on the
+// The part of the client area that a monitor shows, added to the areas of the window in `data`.
+BOOL CALLBACK AddMonitorArea(HMONITOR, HDC, LPRECT monitor, LPARAM data) {
+    HWND window = reinterpret_cast<HWND>(data);
+    POINT from{monitor->left, monitor->top}, to{monitor->right, monitor->bottom};
+    ScreenToClient(window, &from);
+    ScreenToClient(window, &to);
+    RECT r{std::max(from.x, LONG(0)), std::max(from.y, LONG(0)), std::min(to.x, LONG(gSceneWidth)),
+           std::min(to.y, LONG(gSceneHeight))};
+    if (r.left < r.right && r.top < r.bottom) gAreas.rects[gAreas.count++] = r;
+    return gAreas.count < kSpriteSlotCount;
+}
+
+// A full-screen scene has an area for each monitor that shows part of it, so that no sprite
+// goes where no monitor shows nor moves across a gap between monitors; any other scene (the
+// preview) has its client area as one.
+void FindAreas(HWND window) {
+    gAreas = SceneAreas{};
+    if (gFullScreen)
+        EnumDisplayMonitors(nullptr, nullptr, AddMonitorArea, reinterpret_cast<LPARAM>(window));
+    if (gAreas.count == 0) gAreas.rects[gAreas.count++] = RECT{0, 0, gSceneWidth, gSceneHeight};
+}
+
+// The area for the next sprite: each area gets one before any gets a second, then the one
+// with the most pixels per sprite once it has one more (the method of equal proportions), so
+// that the sprites spread over the monitors as their sizes do.
+int NextArea() {
+    int best = 0;
+    double bestShare = -1;
+    for (int i = 0; i < gAreas.count; i++) {
+        const RECT& r = gAreas.rects[i];
+        double pixels = double(r.right - r.left) * double(r.bottom - r.top);
+        double n = gAreas.sprites[i];
+        double share = n == 0 ? kEmptyAreaFirst + pixels : pixels / std::sqrt(n * (n + 1));
+        if (share > bestShare) {
+            best = i;
+            bestShare = share;
+        }
+    }
+    gAreas.sprites[best]++;
+    return best;
+}
+
+// Places the slot at random within its area, gives it a velocity and puts its sprite on the
 // stage at the depth.
 void PlaceOnStage(int slot, int32_t depth) {
     SpriteSlot& s = gSpriteSlots[slot];
+    s.area = gAreas.rects[NextArea()];
     Discard(kPlacementDiscards);
-    s.x = SceneRandom() * double(gSceneWidth) * (1.0 / kDrawRange);
+    s.x = s.area.left + SceneRandom() * double(s.area.right - s.area.left) * (1.0 / kDrawRange);
     Discard(kPlacementDiscards);
-    s.y = SceneRandom() * double(gSceneHeight) * (1.0 / kDrawRange);
+    s.y = s.area.top + SceneRandom() * double(s.area.bottom - s.area.top) * (1.0 / kDrawRange);
     PickVelocity(slot);
     s.sprite->SetPosition(int32_t(s.x), int32_t(s.y), depth);
     gDirector->AddRenderer(s.sprite);
@@ -107,12 +161,13 @@ void PickVelocity(int slot) {
 void MoveSprite(int slot) {
     if (!ValidSlot(slot) || !gSpriteSlots[slot].sprite) return;
     SpriteSlot& s = gSpriteSlots[slot];
-    const double maxX = double(gSceneWidth) - 2 * kEdgeMargin;
-    const double maxY = double(gSceneHeight) - 2 * kEdgeMargin;
+    const double minX = s.area.left, minY = s.area.top;
+    const double maxX = double(s.area.right) - 2 * kEdgeMargin;
+    const double maxY = double(s.area.bottom) - 2 * kEdgeMargin;
 
     double x = gSpeed * s.vx + s.x;
-    if (x < 0) {
-        x = 0;
+    if (x < minX) {
+        x = minX;
         PickVelocity(slot);
         if (s.vx <= 0) s.vx = -s.vx;
     } else if (x > maxX) {
@@ -121,8 +176,8 @@ void MoveSprite(int slot) {
         if (s.vx >= 0) s.vx = -s.vx;
     }
     double y = gSpeed * s.vy + s.y;
-    if (y < 0) {
-        y = 0;
+    if (y < minY) {
+        y = minY;
         PickVelocity(slot);
         if (s.vy <= 0) s.vy = -s.vy;
     } else if (y > maxY) {
@@ -184,6 +239,7 @@ void SetUpScene(HWND window, HINSTANCE instance) {
     RECT desktop{};
     GetClientRect(GetDesktopWindow(), &desktop);
     gFullScreen = gSceneWidth == desktop.right && gSceneHeight == desktop.bottom;
+    FindAreas(window);
 
     // A director whose stage could not be made (its bitmap fell back to the one-pixel
     // placeholder, which has no device context) counts as none: the window stays black.

@@ -1,6 +1,7 @@
 // The scene: one director on a window with a black background and up to 12 FLIC sprites of two
-// kinds that drift in straight lines and bounce off the window's edges with a fresh random
-// direction.
+// kinds that drift in straight lines and bounce off the edges of their area with a fresh random
+// direction. A full-screen scene has an area for each monitor, each with its share of the
+// sprites by its size; any other has the window's client area as its one area.
 #pragma once
 
 #include "platform/windef.h"

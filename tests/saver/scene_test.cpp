@@ -426,6 +426,79 @@ TEST_F(SceneTest, NarrowWindowAlternatesBetweenItsEdges) {
     }
 }
 
+TEST_F(SceneTest, OnMonitorsOfDifferentHeightsEverySpriteKeepsToItsMonitor) {
+    // The monitors in screen pixels, the window's place and size, and the areas the sprites
+    // should keep to, in its client coordinates: a monitor each where the window covers the
+    // screen, its client area otherwise.
+    struct Case {
+        const char* name;
+        std::vector<RECT> monitors;
+        RECT window;
+        std::vector<RECT> areas;
+    } cases[] = {
+        {"side by side",
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {0, 0, 3200, 1080},
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}},
+        {"the shorter one left of the primary",
+         {{0, 0, 1920, 1080}, {-1280, 56, 0, 1080}},
+         {-1280, 0, 1920, 1080},
+         {{1280, 0, 3200, 1080}, {0, 56, 1280, 1080}}},
+        {"a window that is not full screen",
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {1500, 100, 2500, 800},
+         {{0, 0, 1000, 700}}},
+    };
+    // Ten minutes of frames at the top speed: every sprite crosses its area a dozen times.
+    constexpr int kFrames = 10000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSetScreenSize(3200, 1080);
+        TestSetMonitors(c.monitors);
+        HWND window = CreateWindowExA(0, "SceneTestWindow", "", WS_POPUP | WS_VISIBLE,
+                                      c.window.left, c.window.top, c.window.right - c.window.left,
+                                      c.window.bottom - c.window.top, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        BuildScene(window, 5, 7);
+        SetSceneSpeed(100);
+        // The area whose edges the sprite's centre keeps kEdgeMargin from; -1 for none.
+        auto areaOf = [&c](const mSpriteImage* sprite) {
+            for (size_t i = 0; i < c.areas.size(); i++) {
+                const RECT& a = c.areas[i];
+                if (sprite->x >= a.left + kEdgeMargin && sprite->x <= a.right - kEdgeMargin &&
+                    sprite->y >= a.top + kEdgeMargin && sprite->y <= a.bottom - kEdgeMargin)
+                    return int(i);
+            }
+            return -1;
+        };
+        int home[kSpriteSlotCount];
+        std::vector<int> sprites(c.areas.size());
+        for (int frame = 0; frame < kFrames; frame++) {
+            TestAdvanceClock(kFramePeriodMs);
+            AdvanceScene();
+            for (int i = 0; i < kSpriteSlotCount; i++) {
+                const mSpriteImage* sprite = gSpriteSlots[i].sprite;
+                if (!sprite) continue;
+                int area = areaOf(sprite);
+                if (frame == 0) {
+                    home[i] = area;
+                    ASSERT_GE(area, 0) << "slot " << i << " at " << sprite->x << "," << sprite->y;
+                    sprites[size_t(area)]++;
+                }
+                ASSERT_EQ(area, home[i]) << "slot " << i << " at " << sprite->x << "," << sprite->y
+                                         << " in frame " << frame;
+            }
+        }
+        // Every monitor has sprites, the larger more.
+        for (int n : sprites) EXPECT_GT(n, 0);
+        if (sprites.size() == 2) {
+            EXPECT_GT(sprites[0], sprites[1]);
+        }
+        DiscardScene();
+        DestroyWindow(window);
+    }
+}
+
 TEST_F(SceneTest, AdvanceMovesEverySpriteThenPresents) {
     HWND window = FullScreenWindow();
     BuildScene(window, 1, 2);
