@@ -331,8 +331,13 @@ typedef MSG* LPMSG;
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 
-#define SM_CXSCREEN 0
+#define SM_CXSCREEN 0 // the primary monitor
 #define SM_CYSCREEN 1
+#define SM_XVIRTUALSCREEN 76 // the rectangle around every monitor
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
 
 // ---- Errors of the window manager (GetLastError)
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
@@ -382,6 +387,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ShowWindow(HWND hwnd, int command);
 int GetSystemMetrics(int index);
+// The overlap of two rectangles; FALSE, and an empty `dst`, where they do not overlap.
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
 
 // ---- Monitors, in virtual-screen coordinates (the primary monitor first)
 #define MONITORINFOF_PRIMARY 0x00000001

@@ -236,9 +236,9 @@ void SetUpScene(HWND window, HINSTANCE instance) {
     GetClientRect(window, &client);
     gSceneWidth = client.right - client.left;
     gSceneHeight = client.bottom - client.top;
-    RECT desktop{};
-    GetClientRect(GetDesktopWindow(), &desktop);
-    gFullScreen = gSceneWidth == desktop.right && gSceneHeight == desktop.bottom;
+    // Full screen: the window covers every monitor.
+    gFullScreen = gSceneWidth == GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+                  gSceneHeight == GetSystemMetrics(SM_CYVIRTUALSCREEN);
     FindAreas(window);
 
     // A director whose stage could not be made (its bitmap fell back to the one-pixel

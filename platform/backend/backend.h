@@ -37,7 +37,7 @@ struct BackendEvent {
 struct SurfaceSpec {
     RECT screenRect;           // client area in screen pixels
     const char* title;         // may be null
-    bool coverScreen;          // borderless, covering the primary display
+    bool coverScreen;          // borderless, over the primary display (and others it meets)
     uintptr_t nativeParent;    // a foreign native window to draw inside; 0 for none. A surface
                                // cannot be made inside an id that names no window.
     const char* className;     // the window's class, which other programs see; may be null

@@ -203,9 +203,12 @@ bool RegisterSaverClass(WNDPROC programProc) {
 
 HWND CreateFullScreenSaver() {
     fChildPreview = FALSE;
-    return CreateWindowExA(WS_EX_TOPMOST, WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle,
-                           WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, hMainInstance, nullptr);
+    // Over every monitor: one left uncovered would show the desktop, locked or not.
+    return CreateWindowExA(
+        WS_EX_TOPMOST, WINDOWS_SCREEN_SAVER_CLASS, kSaverTitle, WS_POPUP | WS_VISIBLE,
+        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr,
+        nullptr, hMainInstance, nullptr);
 }
 
 HWND CreatePreviewSaver(uintptr_t handle) {

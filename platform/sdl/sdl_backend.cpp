@@ -120,12 +120,13 @@ SDL_Window* MakeWindow(const SurfaceSpec& spec, uintptr_t* adopted) {
     const RECT& r = spec.screenRect;
     SDL_Window* window;
     if (spec.coverScreen) {
-        // A borderless window of the display's size: SDL's desktop full-screen mode stays
-        // small where no window manager runs.
+        // A borderless window over the primary display and any other monitor it is asked to
+        // cover (SDL's desktop full-screen mode keeps to one display, and stays small where no
+        // window manager runs). Its rectangle counts from the primary display's origin.
         SDL_Rect d = PrimaryBounds();
-        window =
-            SDL_CreateWindow(title.c_str(), d.x, d.y, std::max(d.w, 1), std::max(d.h, 1),
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+        window = SDL_CreateWindow(
+            title.c_str(), d.x + r.left, d.y + r.top, Side(r.left, r.right), Side(r.top, r.bottom),
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
     } else {
         window = SDL_CreateWindow(title.c_str(), r.left, r.top, Side(r.left, r.right),
                                   Side(r.top, r.bottom), SDL_WINDOW_HIDDEN);

@@ -96,13 +96,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const DLGTEMPLATEA& t, HWND owner, D
     const MENUTEMPLATEA* menu = t.menuId ? LoadMenuTemplate(instance, t.menuId) : nullptr;
     const int32_t menuHeight = menu ? MenuBarHeight() : 0;
     const int32_t width = UnitsX(t.cx), height = UnitsY(t.cy) + menuHeight;
-    // Centred over the owner, else on the screen.
-    RECT area{0, 0, 0, 0};
-    if (owner && IsWindowVisible(owner)) {
-        GetWindowRect(TopLevelOf(owner), &area);
-    } else {
-        area.right = GetSystemMetrics(SM_CXSCREEN);
-        area.bottom = GetSystemMetrics(SM_CYSCREEN);
+    // Centred over the owner's part of the primary monitor (an owner over several monitors,
+    // as a full-screen saver is, would have it straddle two), else on that monitor.
+    RECT area = PrimaryMonitorRect();
+    RECT ownerRect;
+    if (owner && IsWindowVisible(owner) && GetWindowRect(TopLevelOf(owner), &ownerRect)) {
+        RECT onPrimary;
+        area = IntersectRect(&onPrimary, &ownerRect, &area) ? onPrimary : ownerRect;
     }
     int32_t x = std::max<int32_t>(0, area.left + (area.right - area.left - width) / 2);
     int32_t y = std::max<int32_t>(0, area.top + (area.bottom - area.top - height) / 2);

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 namespace pyxle::platform::user {
-namespace {
 
 RECT ScreenRect() {
     int32_t width = 0, height = 0;
     B().ScreenSize(&width, &height);
     return RECT{0, 0, width, height};
 }
+
+namespace {
 
 // Moves and sizes a window within its parent, telling it with WM_MOVE and WM_SIZE.
 void Place(HWND hwnd, int x, int y, int width, int height) {
@@ -153,7 +154,33 @@ int GetSystemMetrics(int index) {
         return screen.right;
     case SM_CYSCREEN:
         return screen.bottom;
+    case SM_XVIRTUALSCREEN:
+        return VirtualScreenRect().left;
+    case SM_YVIRTUALSCREEN:
+        return VirtualScreenRect().top;
+    case SM_CXVIRTUALSCREEN: {
+        RECT all = VirtualScreenRect();
+        return all.right - all.left;
+    }
+    case SM_CYVIRTUALSCREEN: {
+        RECT all = VirtualScreenRect();
+        return all.bottom - all.top;
+    }
+    case SM_CMONITORS:
+        return MonitorCount();
     default:
         return 0;
     }
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst) return FALSE;
+    RECT r{0, 0, 0, 0};
+    if (a && b) {
+        r = RECT{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                 std::min(a->bottom, b->bottom)};
+    }
+    bool overlap = r.left < r.right && r.top < r.bottom;
+    *dst = overlap ? r : RECT{0, 0, 0, 0};
+    return overlap ? TRUE : FALSE;
 }

@@ -30,6 +30,29 @@ bool Meets(const RECT& a, const RECT& b) {
 }
 
 } // namespace
+
+RECT PrimaryMonitorRect() {
+    MonitorList list = Monitors();
+    if (list.count == 0) return ScreenRect();
+    return list.rects[0];
+}
+
+RECT VirtualScreenRect() {
+    MonitorList list = Monitors();
+    if (list.count == 0) return ScreenRect();
+    RECT all = list.rects[0];
+    for (int32_t i = 1; i < list.count; i++) {
+        const RECT& r = list.rects[i];
+        all = RECT{std::min(all.left, r.left), std::min(all.top, r.top),
+                   std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+    }
+    return all;
+}
+
+int32_t MonitorCount() {
+    return std::max<int32_t>(Monitors().count, 1);
+}
+
 } // namespace pyxle::platform::user
 
 using namespace pyxle::platform::user;

@@ -113,6 +113,14 @@ POINT SurfaceOrigin(HWND hwnd);
 // both are held within 2^24 so that no sum of nested offsets can overflow.
 RECT PlacedRect(int x, int y, int width, int height);
 
+// The screen as the backend gives its size: the primary display, at 0, 0.
+RECT ScreenRect();
+// The primary monitor, and the rectangle around every monitor (the virtual screen), in screen
+// coordinates; the screen's rectangle where the backend lists no monitor.
+RECT PrimaryMonitorRect();
+RECT VirtualScreenRect();
+int32_t MonitorCount();
+
 bool SameName(const char* a, const char* b); // ASCII, regardless of case
 void CopyText(const std::string& text, char* buffer, int size, int* copied);
 

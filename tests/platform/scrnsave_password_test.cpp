@@ -247,6 +247,45 @@ TEST_F(SaverLockTest, OnlyTheFullScreenSaverWithThePasswordIsALockAndItsPromptIs
     EXPECT_FALSE(previewLock);
 }
 
+// On several monitors the full-screen saver covers them all, so that none shows the desktop,
+// and its prompt comes up whole on the primary one.
+TEST_F(SaverLockTest, TheLockCoversEveryMonitorAndItsPromptIsOnThePrimaryOne) {
+    const RECT primary{0, 0, 800, 600};
+    TestSetMonitors({primary, RECT{-1024, -100, 0, 668}, RECT{800, 0, 1600, 600}});
+    EnablePassword("1");
+    RECT saverRect{};
+    static RECT promptRect;
+    promptRect = RECT{};
+    hook = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_CREATE) {
+            GetWindowRect(hwnd, &saverRect);
+            TestInjectKey(hwnd, VK_SHIFT); // brings the prompt
+            SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                KillTimer(nullptr, timer);
+                if (HWND focus = GetFocus()) {
+                    GetWindowRect(GetParent(focus), &promptRect);
+                    TestInjectKey(focus, VK_ESCAPE);
+                }
+                SetTimer(nullptr, 0, 100, Quit);
+            });
+        }
+        return 0;
+    };
+    EXPECT_EQ(Run({"/s"}), 0);
+    EXPECT_EQ(saverRect.left, -1024);
+    EXPECT_EQ(saverRect.top, -100);
+    EXPECT_EQ(saverRect.right, 1600);
+    EXPECT_EQ(saverRect.bottom, 668);
+    // Whole on the primary monitor, in the middle of it.
+    ASSERT_GT(promptRect.right, promptRect.left);
+    EXPECT_GE(promptRect.left, primary.left);
+    EXPECT_GE(promptRect.top, primary.top);
+    EXPECT_LE(promptRect.right, primary.right);
+    EXPECT_LE(promptRect.bottom, primary.bottom);
+    EXPECT_LE(std::abs((promptRect.left + promptRect.right) / 2 - 400), 1);
+    EXPECT_LE(std::abs((promptRect.top + promptRect.bottom) / 2 - 300), 1);
+}
+
 TEST_F(SaverLockTest, WhatIsTypedAtTheSaverGoesIntoThePromptAndTheDisplayCannotCloseEither) {
     EnablePassword("1");
     int keyRounds = 0;

@@ -46,12 +46,18 @@ TEST_F(MonitorTest, EnumeratesTheMonitorsWithTheirInfo) {
         const char* name;
         std::vector<RECT> monitors; // given to the hook; none: the default
         std::vector<RECT> expected;
+        RECT virtualScreen; // around them all
     } cases[] = {
-        {"the screen alone", {}, {RECT{0, 0, 800, 600}}},
-        {"two of different heights", {kLeft, kRight}, {kLeft, kRight}},
+        {"the screen alone", {}, {RECT{0, 0, 800, 600}}, RECT{0, 0, 800, 600}},
+        {"two of different heights", {kLeft, kRight}, {kLeft, kRight}, RECT{0, 0, 3200, 1080}},
         {"one left of the primary",
          {kLeft, RECT{-1280, 56, 0, 1080}},
-         {kLeft, RECT{-1280, 56, 0, 1080}}},
+         {kLeft, RECT{-1280, 56, 0, 1080}},
+         RECT{-1280, 0, 1920, 1080}},
+        {"one above and right of the primary",
+         {RECT{0, 0, 800, 600}, RECT{800, -200, 1824, 568}},
+         {RECT{0, 0, 800, 600}, RECT{800, -200, 1824, 568}},
+         RECT{0, -200, 1824, 600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +78,15 @@ TEST_F(MonitorTest, EnumeratesTheMonitorsWithTheirInfo) {
             EXPECT_EQ(info.dwFlags, i == 0 ? DWORD(MONITORINFOF_PRIMARY) : 0u) << i;
             for (size_t j = 0; j < i; j++) EXPECT_NE(seen[i].monitor, seen[j].monitor);
         }
+        // The screen's metrics are the primary monitor's; the virtual screen's hold them all.
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+        const RECT& all = c.virtualScreen;
+        EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), all.left);
+        EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), all.top);
+        EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), all.right - all.left);
+        EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), all.bottom - all.top);
+        EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), int(c.expected.size()));
     }
 }
 
@@ -106,6 +121,28 @@ TEST_F(MonitorTest, BadArgumentsFail) {
     EXPECT_FALSE(GetMonitorInfoA(Enumerate()[0].monitor, &info));
     EXPECT_FALSE(GetMonitorInfoA(Enumerate()[0].monitor, nullptr));
     EXPECT_FALSE(EnumDisplayMonitors(nullptr, nullptr, nullptr, 0));
+}
+
+TEST(RectTest, IntersectRectGivesTheOverlapOrAnEmptyRectangle) {
+    struct Case {
+        RECT a, b, expected;
+        BOOL overlap;
+    } cases[] = {
+        {{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, TRUE},
+        {{-5, -5, 5, 5}, {-10, 0, 0, 10}, {-5, 0, 0, 5}, TRUE},
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 0, 0, 0}, FALSE}, // edges that only touch
+        {{0, 0, 10, 10}, {3, 3, 3, 8}, {0, 0, 0, 0}, FALSE},    // an empty one
+    };
+    for (const Case& c : cases) {
+        RECT out{1, 2, 3, 4};
+        EXPECT_EQ(IntersectRect(&out, &c.a, &c.b), c.overlap);
+        EXPECT_TRUE(out == c.expected)
+            << out.left << "," << out.top << "," << out.right << "," << out.bottom;
+    }
+    RECT out{1, 2, 3, 4};
+    EXPECT_FALSE(IntersectRect(&out, nullptr, &cases[0].a));
+    EXPECT_TRUE(out == (RECT{0, 0, 0, 0}));
+    EXPECT_FALSE(IntersectRect(nullptr, &cases[0].a, &cases[0].b));
 }
 
 } // namespace
