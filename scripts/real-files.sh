@@ -89,10 +89,12 @@ if [ "${1:-}" = run-one ]; then
     n=$(printf '%s' "$name" | cksum | cut -d' ' -f1)
     if [ $((n % every)) -eq 0 ]; then
         # The player runs until it is ended: SIGTERM after a while, then 20 s to end by itself.
+        # --foreground: timeout would otherwise follow the signal with SIGCONT, which, landing
+        # while the leak check at exit stops the threads, leaves that check waiting forever.
         (
             unset DISPLAY WAYLAND_DISPLAY
             export SDL_VIDEODRIVER=offscreen
-            timeout --preserve-status -k 20 "${RF_PLAY_SECONDS:-1}" \
+            timeout --foreground --preserve-status -k 20 "${RF_PLAY_SECONDS:-1}" \
                 "$RF_BIN/pyxle-play" "$file" >"$scratch/out" 2>"$scratch/err"
         )
         verdict_of play $?
