@@ -105,6 +105,11 @@ void StartSignals();
 void StopSignals();
 int SignalFd();
 void TakeSignal();
+// Around a message box: StartBox is false when a signal waits already (no box is shown);
+// a signal while the box is up ends it, and EndBox tells that it did. The signal is still
+// taken as SDL_QUIT.
+bool StartBox();
+bool EndBox();
 
 // The native window to draw in for the id `id`: the window it names, or where a child of it
 // covers it all (as a toolkit's widget covers its top-level window), that child; 0 when `id`

@@ -78,8 +78,13 @@ int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uin
     data.buttons = buttons;
     int answer = 0;
     S().lastPump = 0;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) return 0;
-    return answer < 0 ? kind.choices[kind.closeChoice].id : answer;
+    // A box that a signal comes before or ends answers as a closed one.
+    const int closed = kind.choices[kind.closeChoice].id;
+    if (!StartBox()) return closed;
+    int shown = SDL_ShowMessageBox(&data, &answer);
+    if (EndBox()) return closed;
+    if (shown != 0) return 0;
+    return answer < 0 ? closed : answer;
 }
 
 } // namespace pyxle::platform::sdl
