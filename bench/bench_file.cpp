@@ -4,12 +4,12 @@
 #include "base/mFile.h"
 #include "bench/PeerRatio.h"
 #include "platform/testing.h"
+#include "platform/word_bytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,11 +36,7 @@ const std::string& TestFile() {
     return path;
 }
 
-uint64_t Word(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+using pyxle::platform::Load64;
 
 void Ours(benchmark::State& state) {
     const std::string& path = TestFile();
@@ -50,7 +46,7 @@ void Ours(benchmark::State& state) {
         uint64_t sum = 0;
         for (size_t at = 0; at < kFileSize; at += kRecord) {
             f.Ensure(kRecord);
-            sum += Word(f.info->cur);
+            sum += Load64(f.info->cur);
             f.info->cur += kRecord;
         }
         f.Close();
@@ -68,7 +64,7 @@ void Peer(benchmark::State& state) {
         uint64_t sum = 0;
         ssize_t n;
         while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-            for (ssize_t i = 0; i + kRecord <= n; i += kRecord) sum += Word(&buffer[size_t(i)]);
+            for (ssize_t i = 0; i + kRecord <= n; i += kRecord) sum += Load64(&buffer[size_t(i)]);
         ::close(fd);
         benchmark::DoNotOptimize(sum);
     }

@@ -3,6 +3,7 @@
 #include "graphics/mBitmap.h"
 
 #include "base/bytes.h"
+#include "platform/word_bytes.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,11 +26,8 @@ constexpr uint64_t kHigh = 0x8080808080808080ull;
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 typedef uint64_t Words32 __attribute__((vector_size(32)));
 
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using pyxle::platform::Load64;
+
 inline void Store64(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
