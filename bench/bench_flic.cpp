@@ -7,7 +7,7 @@
 #include "graphics/mBitmap.h"
 #include "media/mImageFlic.h"
 #include "platform/testing.h"
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

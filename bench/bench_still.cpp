@@ -1,5 +1,5 @@
 // Still pictures: a 1920x1080 8-bit BMP and the same picture as an 8-bit PCX (both written by
-// the tests' writers at start), each drawn whole into an 8-bit target of its size, ours
+// writers/ at start), each drawn whole into an 8-bit target of its size, ours
 // against FFmpeg's bmp and pcx decoders through libavcodec. Ours: mImageBMP and mImagePCX over
 // the bytes in memory, Draw(0, 0, null). FFmpeg: the file's bytes as one packet, decoded.
 #include "bench/PeerRatio.h"
@@ -7,7 +7,7 @@
 #include "media/mImageBMP.h"
 #include "media/mImagePCX.h"
 #include "platform/testing.h"
-#include "tests/media/PictureFixtures.h"
+#include "writers/PictureFixtures.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -7,7 +7,7 @@
 #include "fuzz/FuzzStreams.h"
 #include "media/mImageFlic.h"
 #include "platform/user.h"
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 
 #include "media/mImageFlic.h"
 #include "tests/engine/DirectorTest.h"
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "engine/mImageRenderList.h"
 #include "engine/mSpriteImage.h"
 #include "tests/engine/SpriteFixtures.h"
-#include "tests/media/PictureFixtures.h"
+#include "writers/PictureFixtures.h"
 
 #include <memory>
 #include <string>

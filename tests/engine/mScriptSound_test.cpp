@@ -3,7 +3,7 @@
 // sound are reported and attach nothing.
 #include "engine/mSpriteImage.h"
 #include "tests/engine/ScriptTest.h"
-#include "tests/media/WavFixtures.h"
+#include "writers/WavFixtures.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 //   odd-width fixtures keep their last column unchanged (the writer then has no use for it).
 #include "platform/vfw.h"
 #include "platform/vfw_avcodec.h"
-#include "tests/media/AviWriter.h"
-#include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
+#include "writers/AviWriter.h"
+#include "writers/FlicFixtures.h"
 
 #include <unistd.h>
 

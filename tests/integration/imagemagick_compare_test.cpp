@@ -4,9 +4,9 @@
 // pixels must be the same bytes for every paletted picture. Pictures deeper than 8 bits are
 // reduced to the default palette by the engine; their colour error must stay within bounds,
 // and is printed. Skipped where ImageMagick is not installed.
-#include "tests/media/PictureFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
+#include "writers/PictureFixtures.h"
 
 #include <algorithm>
 #include <cstdio>

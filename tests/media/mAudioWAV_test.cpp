@@ -1,8 +1,8 @@
 // The WAV player through the recording device: buffers written in order, played when the test
 // says, and the player's state after every step.
 #include "media/mAudioWAV.h"
-#include "tests/media/WavFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/WavFixtures.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // and without the index, and files that lie.
 #include "media/mImageAVI.h"
 #include "platform/user.h"
-#include "tests/media/AviWriter.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/AviWriter.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "media/mImageBMP.h"
-#include "tests/media/PictureFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/PictureFixtures.h"
 
 #include <memory>
 #include <set>

@@ -2,8 +2,8 @@
 // the end, counts beyond the picture. Nothing is read or written outside its buffers (the
 // sanitizer builds check that), nothing hangs, and only the reader's own reports appear.
 #include "media/mImageFlic.h"
-#include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/FlicFixtures.h"
 
 #include <memory>
 #include <set>

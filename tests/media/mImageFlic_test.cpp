@@ -1,6 +1,6 @@
 #include "media/mImageFlic.h"
-#include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/FlicFixtures.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 // time and after some silence: the sound's samples must all be there, byte for byte.
 #include "media/mAudioWAV.h"
 #include "platform/display.h"
-#include "tests/media/WavFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/WavFixtures.h"
 
 #include <algorithm>
 #include <cstdlib>

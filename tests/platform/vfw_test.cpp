@@ -3,7 +3,7 @@
 // inside the compressed bytes and the output picture.
 #include "platform/vfw.h"
 #include "platform/vfw_avcodec.h"
-#include "tests/media/Rle8Writer.h"
+#include "writers/Rle8Writer.h"
 
 #include <gtest/gtest.h>
 

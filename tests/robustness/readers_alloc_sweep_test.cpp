@@ -7,11 +7,11 @@
 #include "media/mImageFlic.h"
 #include "media/mImagePCX.h"
 #include "saver/resources.h"
-#include "tests/media/AviWriter.h"
-#include "tests/media/FlicFixtures.h"
-#include "tests/media/PictureFixtures.h"
 #include "tests/robustness/AllocationSweep.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/AviWriter.h"
+#include "writers/FlicFixtures.h"
+#include "writers/PictureFixtures.h"
 
 #include <functional>
 #include <memory>

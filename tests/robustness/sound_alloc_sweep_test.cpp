@@ -5,10 +5,10 @@
 #include "media/mAudioWAV.h"
 #include "media/mImageAVI.h"
 #include "platform/user.h"
-#include "tests/media/AviWriter.h"
-#include "tests/media/WavFixtures.h"
 #include "tests/robustness/AllocationSweep.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/AviWriter.h"
+#include "writers/WavFixtures.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,11 +8,11 @@
 #include "media/mImageFlic.h"
 #include "media/mImagePCX.h"
 #include "platform/user.h"
-#include "tests/media/FlicFixtures.h"
-#include "tests/media/PictureFixtures.h"
-#include "tests/media/WavFixtures.h"
 #include "tests/robustness/AllocationSweep.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/FlicFixtures.h"
+#include "writers/PictureFixtures.h"
+#include "writers/WavFixtures.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,9 +3,9 @@
 // picture. Every run ends with status 0 or 1 and no sanitizer report (the sanitizer build
 // runs its own tool).
 #include "base/bytes.h"
-#include "tests/media/FlicFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
+#include "writers/FlicFixtures.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // pyxle-media over DCX files whose pages differ: every page is a frame of its own size, as a
 // PNG file and in the raw output one after another, and info says how the pages differ.
-#include "tests/media/PictureFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
+#include "writers/PictureFixtures.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // The player's stage as pyxle-play makes it: the sprites that Player::Load makes of pictures and
 // render parameters, and the colours that the window shows of them.
 #include "engine/mDirector.h"
-#include "tests/media/PictureFixtures.h"
 #include "tests/support/PlatformTest.h"
 #include "tools/play/Player.h"
+#include "writers/PictureFixtures.h"
 
 #include "platform/gdi.h"
 #include "platform/user.h"

@@ -1,7 +1,7 @@
 // `pyxle-media info` and `play` on WAV files, run as a user runs them; the sound goes to SDL's
 // disk audio driver, and sox (where installed) measures it.
-#include "tests/media/WavFixtures.h"
 #include "tests/support/PlatformTest.h"
+#include "writers/WavFixtures.h"
 
 #include <unistd.h>
 

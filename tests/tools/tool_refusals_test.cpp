@@ -1,9 +1,9 @@
 // What pyxle-media and pyxle-play say about files that a reader refuses without a report of its
 // own (the AVI reader is silent about missing headers, a video nobody decodes, a movie that ends
 // before its frames): status 1 and a line naming the file and the reason on stderr.
-#include "tests/media/AviWriter.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
+#include "writers/AviWriter.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // 246-255, shading ramps in between, and the background entry 245.
 #pragma once
 
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // 122.flc and 124.flc (one still frame of each, 90 x 90), at 60 ms a frame.
 #include "tools/art/ArtPalette.h"
 #include "tools/art/Figures.h"
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,14 @@
-// A small BI_RLE8 writer for tests: pictures given top-down, one byte per pixel, coded bottom
-// row first with runs, literal stretches, end-of-line and end-of-picture escapes; a frame
-// coded against the one before moves over unchanged stretches with delta escapes.
-#pragma once
+// The BI_RLE8 writer: runs and literal stretches of a row, delta escapes over what a frame
+// keeps of the one before.
+#include "writers/Rle8Writer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
 
 namespace rle8 {
 
-using Picture = std::vector<std::vector<uint8_t>>; // rows, top first
+namespace {
 
-inline void PutRun(std::vector<uint8_t>& out, const std::vector<uint8_t>& row, size_t from,
-                   size_t to) {
+void PutRun(std::vector<uint8_t>& out, const std::vector<uint8_t>& row, size_t from, size_t to) {
     size_t x = from;
     while (x < to) {
         size_t run = 1;
@@ -40,8 +36,9 @@ inline void PutRun(std::vector<uint8_t>& out, const std::vector<uint8_t>& row, s
     }
 }
 
-// The whole picture, or only what differs from `previous` (same size) when given.
-inline std::vector<uint8_t> Encode(const Picture& picture, const Picture* previous = nullptr) {
+} // namespace
+
+std::vector<uint8_t> Encode(const Picture& picture, const Picture* previous) {
     std::vector<uint8_t> out;
     size_t height = picture.size();
     size_t skippedRows = 0;

@@ -1,16 +1,9 @@
-// Pictures, palettes and hand-made chunk bodies for FLIC fixtures written with tools/flc.
-#pragma once
-
-#include "tools/flc/FlcWriter.h"
-
-#include <cstdint>
-#include <initializer_list>
-#include <vector>
+// Pictures, palettes and padded frames for FLIC fixtures.
+#include "writers/FlicFixtures.h"
 
 namespace flicfix {
 
-// Colours that differ per seed; FLI palettes keep multiples of 4 (6 bits per component).
-inline flc::Palette MakePalette(int seed, bool sixBits) {
+flc::Palette MakePalette(int seed, bool sixBits) {
     flc::Palette p;
     uint8_t mask = sixBits ? 0xFC : 0xFF;
     for (int i = 0; i < 256; i++)
@@ -19,9 +12,7 @@ inline flc::Palette MakePalette(int seed, bool sixBits) {
     return p;
 }
 
-// Flat background, a noisy band and a block that moves with k: runs, literals, changed and
-// unchanged rows all occur from one frame to the next.
-inline std::vector<uint8_t> MakePixels(int width, int height, int k) {
+std::vector<uint8_t> MakePixels(int width, int height, int k) {
     std::vector<uint8_t> px(size_t(width) * height);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
@@ -36,8 +27,7 @@ inline std::vector<uint8_t> MakePixels(int width, int height, int k) {
     return px;
 }
 
-// n frames whose palette changes at frames 2 (a few entries) and 4 (many).
-inline std::vector<flc::Picture> MakeAnimation(int width, int height, int n, bool fli) {
+std::vector<flc::Picture> MakeAnimation(int width, int height, int n, bool fli) {
     std::vector<flc::Picture> frames;
     flc::Palette palette = MakePalette(0, fli);
     for (int k = 0; k < n; k++) {
@@ -49,31 +39,7 @@ inline std::vector<flc::Picture> MakeAnimation(int width, int height, int n, boo
     return frames;
 }
 
-// A chunk body written byte by byte.
-struct Body {
-    std::vector<uint8_t> bytes;
-    Body& u8(std::initializer_list<int> values) {
-        for (int v : values) bytes.push_back(uint8_t(v));
-        return *this;
-    }
-    Body& u16(std::initializer_list<int> values) {
-        for (int v : values) {
-            bytes.push_back(uint8_t(v));
-            bytes.push_back(uint8_t(v >> 8));
-        }
-        return *this;
-    }
-    Body& fill(size_t n, uint8_t v) {
-        bytes.insert(bytes.end(), n, v);
-        return *this;
-    }
-    operator std::vector<uint8_t>() const { return bytes; }
-};
-
-// The animation with `pad` bytes of `fill` after the last chunk of every frame, each frame's
-// size counting them; the header's file size and second-frame offset follow.
-inline std::vector<uint8_t> PadFrames(const std::vector<uint8_t>& bytes, size_t pad,
-                                      uint8_t fill = 0) {
+std::vector<uint8_t> PadFrames(const std::vector<uint8_t>& bytes, size_t pad, uint8_t fill) {
     auto u32 = [](const uint8_t* p) {
         return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
     };

@@ -1,5 +1,5 @@
 // The FLIC writer: headers, chunk encoders and whole animations.
-#include "tools/flc/FlcWriter.h"
+#include "writers/FlcWriter.h"
 
 #include <algorithm>
 #include <cstdio>
