@@ -1,6 +1,6 @@
 // Push buttons (default button, focus, pressed while the mouse holds them, a click on release
 // or on the space bar) and group boxes, which only draw their frame and title.
-#include "platform/user/dialog_font.h"
+#include "platform/user/dialog/font.h"
 #include "platform/user/dialog_private.h"
 #include "platform/user/paint.h"
 

@@ -1,7 +1,7 @@
 // Drawing into window pixels for dialogs, controls and menus.
 #include "platform/user/paint.h"
 
-#include "platform/user/dialog_font.h"
+#include "platform/user/dialog/font.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>

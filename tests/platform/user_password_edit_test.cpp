@@ -2,7 +2,7 @@
 // and any character as UTF-8, shows a '*' for each character, and leaves nothing of the text
 // in its buffer once the text is replaced.
 #include "platform/user.h"
-#include "platform/user/dialog_font.h"
+#include "platform/user/dialog/font.h"
 #include "platform/user/user_private.h"
 #include "platform/utf8.h"
 #include "tests/support/DialogScript.h"

@@ -1,7 +1,7 @@
 // The dialog font through SDL_ttf, found through fontconfig. Glyphs are rendered solid (one
 // colour, no smoothing), so text needs no colours of its own. Both backends draw with it: it
 // needs no display.
-#include "platform/user/dialog_font.h"
+#include "platform/user/dialog/font.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
