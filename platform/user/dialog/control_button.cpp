@@ -1,8 +1,8 @@
 // Push buttons (default button, focus, pressed while the mouse holds them, a click on release
 // or on the space bar) and group boxes, which only draw their frame and title.
+#include "platform/user/dialog/dialog_private.h"
 #include "platform/user/dialog/font.h"
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/paint.h"
 
 namespace pyxle::platform::user::dialog {
 namespace {

@@ -7,9 +7,9 @@
 // Latin-1 and WM_UNICHAR's code points alike, and WM_SETTEXT and WM_GETTEXT give and answer
 // UTF-8 bytes. Positions (the caret, the selection, EM_SETSEL and EM_GETSEL) count
 // characters. Tells its parent EN_SETFOCUS, EN_CHANGE and EN_KILLFOCUS.
+#include "platform/user/dialog/dialog_private.h"
 #include "platform/user/dialog/font.h"
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/paint.h"
 #include "platform/utf8.h"
 
 #include <algorithm>

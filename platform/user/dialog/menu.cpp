@@ -3,9 +3,9 @@
 // (what it covers is put back when it closes) and runs its own loop until an item is chosen
 // (by click, Enter or the item's letter; WM_COMMAND with the item's id is posted to the
 // dialog) or the menu is left (Escape, Alt, a click elsewhere).
+#include "platform/user/dialog/dialog_private.h"
 #include "platform/user/dialog/font.h"
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/paint.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Drawing into window pixels for dialogs, controls and menus.
-#include "platform/user/paint.h"
+#include "platform/user/dialog/paint.h"
 
 #include "platform/user/dialog/font.h"
 #include "platform/user/user_private.h"

@@ -1,9 +1,9 @@
 // Static controls: texts (left, centred, right; wrapped at blanks), black rectangles, etched
 // frames and icons. A static with WS_EX_TRANSPARENT draws nothing: what lies behind shows.
 // Clicks pass through statics to what lies behind them.
-#include "platform/user/dialog_private.h"
+#include "platform/user/dialog/dialog_private.h"
+#include "platform/user/dialog/paint.h"
 #include "platform/user/icon.h"
-#include "platform/user/paint.h"
 
 namespace pyxle::platform::user::dialog {
 namespace {

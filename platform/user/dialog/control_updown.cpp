@@ -3,8 +3,8 @@
 // the upper arrow and one more for the lower (within 0..32767, so that an upper click at the
 // low end reports the same position again), repeating while the arrow is held, then
 // SB_ENDSCROLL when the mouse lets go.
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/dialog_private.h"
+#include "platform/user/dialog/paint.h"
 
 #include <algorithm>
 

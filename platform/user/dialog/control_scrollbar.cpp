@@ -3,8 +3,8 @@
 // SB_THUMBPOSITION where it is let go), SB_ENDSCROLL when the mouse lets go; with the focus,
 // the arrow keys, Page Up and Down, and Home and End (SB_LEFT, SB_RIGHT). Each reaches the
 // parent as WM_HSCROLL with the bar as lParam.
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/dialog_private.h"
+#include "platform/user/dialog/paint.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Modal dialogs from templates: creation in dialog units, WM_INITDIALOG, the modal loop with
 // its keyboard handling (Enter, Escape), EndDialog, the default dialog procedure.
 #include "platform/kernel.h"
+#include "platform/user/dialog/dialog_private.h"
 #include "platform/user/dialog/font.h"
-#include "platform/user/dialog_private.h"
-#include "platform/user/paint.h"
+#include "platform/user/dialog/paint.h"
 
 #include <algorithm>
 #include <cstring>
