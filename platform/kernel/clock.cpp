@@ -1,23 +1,17 @@
 #include "platform/kernel/clock.h"
-#include "platform/testing.h"
+#include "platform/kernel/kernel_private.h"
 #include "platform/testing/reset.h"
 
 #include <time.h>
 
 namespace pyxle::platform {
-namespace {
 
-struct ClockState {
-    bool manual = false;
-    uint32_t now = 0;
-    uint32_t stepPerPeek = 0;
-    bool passesWaits = false;
-};
-
-ClockState& State() {
+ClockState& Clock() {
     static ClockState state;
     return state;
 }
+
+namespace {
 
 uint32_t RealNow() {
     timespec ts{};
@@ -29,46 +23,23 @@ uint32_t RealNow() {
 } // namespace
 
 uint32_t ClockNow() {
-    return State().manual ? State().now : RealNow();
+    return Clock().manual ? Clock().now : RealNow();
 }
 
 void ClockOnPeek() {
-    if (State().manual) State().now += State().stepPerPeek;
+    if (Clock().manual) Clock().now += Clock().stepPerPeek;
 }
 
 void ClockOnIdleWait(uint32_t ms) {
-    if (State().manual && State().passesWaits) State().now += ms;
+    if (Clock().manual && Clock().passesWaits) Clock().now += ms;
 }
 
 bool ClockIsManual() {
-    return State().manual;
+    return Clock().manual;
 }
 
 void ResetClock() {
-    State() = ClockState{};
+    Clock() = ClockState{};
 }
 
 } // namespace pyxle::platform
-
-using pyxle::platform::State;
-
-void TestUseManualClock(uint32_t start) {
-    State().manual = true;
-    State().now = start;
-}
-
-void TestUseRealClock() {
-    State() = pyxle::platform::ClockState{};
-}
-void TestSetClockPassesIdleWaits(bool passes) {
-    State().passesWaits = passes;
-}
-void TestSetClock(uint32_t now) {
-    State().now = now;
-}
-void TestAdvanceClock(uint32_t ms) {
-    State().now += ms;
-}
-void TestSetClockStepPerPeek(uint32_t ms) {
-    State().stepPerPeek = ms;
-}

@@ -1,7 +1,7 @@
 // Global memory, the tick count, last-error value and compiled-in resources.
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
-#include "platform/testing.h"
+#include "platform/kernel/kernel_private.h"
 #include "platform/testing/reset.h"
 
 #include <cstdio>
@@ -12,26 +12,18 @@
 #include <vector>
 
 namespace pyxle::platform {
-namespace {
-
-struct Block {
-    void* data = nullptr;
-    SIZE_T size = 0;
-    UINT flags = 0;
-    int locks = 0;
-};
-
-struct MemoryState {
-    std::unordered_map<HGLOBAL, Block> blocks;
-    uintptr_t nextMoveable = 0;
-    int failCountdown = 0;  // 0: no failure planned
-    size_t allocations = 0; // GlobalAlloc and GlobalReAlloc calls since the reset
-};
 
 MemoryState& Memory() {
     static MemoryState state;
     return state;
 }
+
+ResourceState& Resources() {
+    static ResourceState state;
+    return state;
+}
+
+namespace {
 
 DWORD gLastError = 0;
 
@@ -56,25 +48,6 @@ Block* FindBlock(HGLOBAL handle) {
 
 // ---- Resources
 
-struct Resource {
-    HMODULE module;
-    std::string type; // "#6" for ids, upper case for names
-    std::string name;
-    const void* data;
-    DWORD size;
-    std::vector<char> owned; // bytes of resources that tests add
-};
-
-struct ResourceState {
-    std::vector<Resource> program; // registered tables, kept across resets
-    std::vector<Resource*> added;  // added by tests, dropped at reset
-};
-
-ResourceState& Resources() {
-    static ResourceState state;
-    return state;
-}
-
 // The canonical spelling of an id or name: "#n" for ids (also for names that read "#n").
 std::string IdName(unsigned long id) {
     char text[16];
@@ -95,12 +68,12 @@ std::string Canonical(LPCSTR idOrName) {
     return s;
 }
 
+} // namespace
+
 Resource MakeResource(HMODULE module, const char* type, const char* name, const void* data,
                       DWORD size) {
     return Resource{module, Canonical(type), Canonical(name), data, size, {}};
 }
-
-} // namespace
 
 void ResetKernel() {
     MemoryState& m = Memory();
@@ -284,32 +257,4 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     return int(n);
-}
-
-// ---- Hooks
-
-size_t TestLiveGlobalBlocks() {
-    return Memory().blocks.size();
-}
-void TestFailAllocation(int n) {
-    Memory().failCountdown = n > 0 ? n : 0;
-}
-size_t TestGlobalAllocations() {
-    return Memory().allocations;
-}
-bool TestAllocationFailurePending() {
-    return Memory().failCountdown > 0;
-}
-
-void TestAddResource(HINSTANCE module, const char* type, const char* name, const void* data,
-                     uint32_t size) {
-    auto* r = new Resource(
-        MakeResource(module ? module : GetModuleHandleA(nullptr), type, name, nullptr, size));
-    r->owned.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-    r->data = r->owned.data();
-    Resources().added.insert(Resources().added.begin(), r);
-}
-
-void TestAddString(HINSTANCE module, uint32_t id, const char* text) {
-    TestAddResource(module, RT_STRING, MAKEINTRESOURCEA(id), text, uint32_t(std::strlen(text)));
 }
