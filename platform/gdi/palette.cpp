@@ -14,7 +14,6 @@
 #include "platform/gdi/gdi_private.h"
 #include "platform/gdi/system_palette.h"
 #include "platform/kernel.h"
-#include "platform/testing.h"
 #include "platform/user/draw_target.h"
 
 #include <algorithm>
@@ -461,20 +460,4 @@ UINT SetSystemPaletteUse(HDC hdc, UINT use) {
     UINT previous = S().use;
     ApplyUse(use);
     return previous;
-}
-
-void TestSetDisplayNoStatic(bool noStatic) {
-    S().noStaticAtStart = noStatic;
-    ResetDisplay();
-    SystemPaletteChanged();
-}
-
-void TestSetDisplayNoPalette(bool noPalette) {
-    S().noPalette = noPalette;
-    ResetDisplay();
-    SystemPaletteChanged();
-}
-
-void TestSystemPalette(PALETTEENTRY entries[256]) {
-    std::copy_n(S().system, 256, entries);
 }
