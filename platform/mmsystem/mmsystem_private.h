@@ -1,8 +1,12 @@
 // What the message queue asks of wave output: finished buffers come back as MM_WOM_DONE while
-// the thread looks at its queue, and an idle wait ends when the next one is due.
+// the thread looks at its queue, and an idle wait ends when the next one is due. And wave
+// output's own state, shared with its test hooks.
 #pragma once
 
+#include "platform/mmsystem.h"
+
 #include <cstdint>
+#include <unordered_set>
 
 namespace pyxle::platform::mmsystem {
 
@@ -10,5 +14,19 @@ namespace pyxle::platform::mmsystem {
 void PostFinishedWaveBuffers();
 // Milliseconds until the next queued buffer should have played; UINT32_MAX when none plays.
 uint32_t MsUntilWaveDone();
+
+constexpr DWORD kAllFormats = 0x0FFF; // every WAVE_FORMAT_xMxx and xSxx bit
+constexpr DWORD kFullVolume = 0xFFFFFFFF;
+
+struct WaveDevice; // an open device
+
+struct State {
+    std::unordered_set<WaveDevice*> devices;
+    DWORD volume = kFullVolume;
+    DWORD formats = kAllFormats;
+    DWORD support = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
+};
+
+State& S();
 
 } // namespace pyxle::platform::mmsystem

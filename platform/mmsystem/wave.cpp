@@ -3,7 +3,6 @@
 #include "platform/backend/backend.h"
 #include "platform/mmsystem.h"
 #include "platform/mmsystem/mmsystem_private.h"
-#include "platform/testing.h"
 #include "platform/testing/reset.h"
 #include "platform/user.h"
 
@@ -15,15 +14,6 @@
 #include <vector>
 
 namespace pyxle::platform::mmsystem {
-namespace {
-
-constexpr uint32_t kMaxRate = 384000;
-// Below this no sound is recorded, and a device buffer of such a rate would play for minutes
-// (SDL's own audio thread then holds the device's close that long).
-constexpr uint32_t kMinRate = 1000;
-constexpr uint16_t kMaxChannels = 8;
-constexpr DWORD kAllFormats = 0x0FFF; // every WAVE_FORMAT_xMxx and xSxx bit
-constexpr DWORD kFullVolume = 0xFFFFFFFF;
 
 struct Queued {
     WAVEHDR* header;
@@ -39,17 +29,18 @@ struct WaveDevice {
     bool paused = false;
 };
 
-struct State {
-    std::unordered_set<WaveDevice*> devices;
-    DWORD volume = kFullVolume;
-    DWORD formats = kAllFormats;
-    DWORD support = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
-};
-
 State& S() {
     static State state;
     return state;
 }
+
+namespace {
+
+constexpr uint32_t kMaxRate = 384000;
+// Below this no sound is recorded, and a device buffer of such a rate would play for minutes
+// (SDL's own audio thread then holds the device's close that long).
+constexpr uint32_t kMinRate = 1000;
+constexpr uint16_t kMaxChannels = 8;
 
 const AudioBackend& A() {
     return CurrentAudio();
@@ -293,9 +284,4 @@ MMRESULT waveOutSetVolume(HWAVEOUT handle, DWORD volume) {
     if (!(S().support & WAVECAPS_LRVOLUME)) volume = MAKELONG(LOWORD(volume), LOWORD(volume));
     S().volume = volume;
     return MMSYSERR_NOERROR;
-}
-
-void TestSetWaveCaps(DWORD formats, DWORD support) {
-    S().formats = formats;
-    S().support = support;
 }
