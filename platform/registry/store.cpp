@@ -1,7 +1,6 @@
 // The hive file: where it lives, reading it whole, and replacing it through a synced temporary
 // file renamed over it while its folder is locked.
 #include "platform/registry/store.h"
-#include "platform/testing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +57,8 @@ bool IsAbsolute(const char* path) {
     return path && path[0] == '/';
 }
 
-// A new folder under $TMPDIR (or /tmp), kept for removal; "" when none can be made.
+} // namespace
+
 std::string MakeTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(IsAbsolute(tmp) ? tmp : "/tmp") + "/pyxle-registry-XXXXXX";
@@ -66,8 +66,6 @@ std::string MakeTempFolder() {
     State().tempFolders.push_back(pattern);
     return pattern;
 }
-
-} // namespace
 
 std::string UserFilePath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -84,6 +82,11 @@ std::string UserFilePath() {
 void UseUserFile() {
     State().where = Where::User;
     State().file.clear();
+}
+
+void UseFile(const std::string& path) {
+    State().where = Where::File;
+    State().file = path;
 }
 
 namespace {
@@ -301,24 +304,3 @@ void ResetLocation() {
 }
 
 } // namespace pyxle::platform::regstore
-
-using namespace pyxle::platform::regstore;
-
-std::string TestUseTemporaryRegistry() {
-    Location& s = State();
-    s.where = Where::File;
-    s.file.clear(); // without a folder, no registry at all
-    std::string folder = MakeTempFolder();
-    if (folder.empty()) return s.file;
-    std::string file = folder + "/registry.reg";
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return s.file;
-    close(fd);
-    s.file = file;
-    return s.file;
-}
-
-void TestUseRegistryFile(const std::string& path) {
-    State().where = Where::File;
-    State().file = path;
-}

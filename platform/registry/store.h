@@ -32,5 +32,10 @@ void ResetLocation();
 std::string UserFilePath();
 // Goes back to that file, for tests of it (with XDG_CONFIG_HOME pointing somewhere harmless).
 void UseUserFile();
+// Goes to the file at `path`, for tests; "" is no registry at all.
+void UseFile(const std::string& path);
+// A new folder under $TMPDIR (or /tmp), removed at the next reset and at exit; "" when none can
+// be made.
+std::string MakeTempFolder();
 
 } // namespace pyxle::platform::regstore

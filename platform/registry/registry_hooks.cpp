@@ -1,0 +1,24 @@
+// Test hooks of the registry: which hive file the process uses.
+#include "platform/registry/store.h"
+#include "platform/testing.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pyxle::platform::regstore;
+
+std::string TestUseTemporaryRegistry() {
+    UseFile(""); // without a folder, no registry at all
+    std::string folder = MakeTempFolder();
+    if (folder.empty()) return std::string();
+    std::string file = folder + "/registry.reg";
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::string();
+    close(fd);
+    UseFile(file);
+    return file;
+}
+
+void TestUseRegistryFile(const std::string& path) {
+    UseFile(path);
+}
