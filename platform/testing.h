@@ -2,6 +2,7 @@
 // They act on the headless backend, which is the one in use unless a program selects another.
 #pragma once
 
+#include "platform/headless/records.h"
 #include "platform/windef.h"
 
 #include <cstdint>
@@ -40,12 +41,6 @@ void TestInjectLockInput(HWND hwnd, bool held);
 void TestInjectQuit(); // as SIGTERM would
 
 // ---- Message boxes: recorded instead of shown
-struct RecordedMessageBox {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    uint32_t type;
-};
 const std::vector<RecordedMessageBox>& TestMessageBoxes();
 void TestClearMessageBoxes();
 void TestSetMessageBoxAnswer(int answer); // what MessageBoxA returns; IDOK by default
@@ -87,13 +82,6 @@ void TestSystemPalette(PALETTEENTRY entries[256]);
 uint32_t TestLastIdleWait();
 
 // ---- Wave output: a recording device that plays a buffer only when the test says
-struct RecordedWaveWrite {
-    uint32_t output; // one number per open of the device
-    uint32_t rate;
-    uint16_t channels;
-    uint16_t bits;
-    std::vector<uint8_t> samples; // as the output got them, the volume applied
-};
 // Every buffer written to the device, in order.
 const std::vector<RecordedWaveWrite>& TestWaveWrites();
 void TestClearWaveWrites();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/backend/backend.h"
-#include "platform/testing.h"
+#include "platform/headless/records.h"
 
 #include <deque>
 #include <map>

@@ -63,34 +63,3 @@ const AudioBackend kHeadlessAudio = {
 };
 
 } // namespace pyxle::platform
-
-using namespace pyxle::platform::headless;
-
-const std::vector<RecordedWaveWrite>& TestWaveWrites() {
-    return S().waveWrites;
-}
-
-void TestClearWaveWrites() {
-    S().waveWrites.clear();
-}
-
-bool TestPlayWaveBuffer() {
-    // Outputs are numbered in the order they were opened.
-    for (auto& [id, o] : S().outputs) {
-        if (o.pending.empty() || o.paused) continue;
-        o.done += o.pending.front();
-        o.pending.pop_front();
-        return true;
-    }
-    return false;
-}
-
-size_t TestQueuedWaveBuffers() {
-    size_t n = 0;
-    for (auto& [id, o] : S().outputs) n += o.pending.size();
-    return n;
-}
-
-void TestSetWaveDevices(uint32_t count) {
-    S().audioDevices = count;
-}

@@ -1,6 +1,7 @@
 // Test hooks of the headless backend: input injected as a display would deliver it, recorded
-// message boxes, the screen size.
+// message boxes, the screen size, the recording device.
 #include "platform/headless/headless.h"
+#include "platform/testing.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>
@@ -142,4 +143,35 @@ void TestSetScreenSize(int32_t width, int32_t height) {
 
 void TestSetMonitors(const std::vector<RECT>& monitors) {
     S().monitors = monitors;
+}
+
+// ---- The recording device
+
+const std::vector<RecordedWaveWrite>& TestWaveWrites() {
+    return S().waveWrites;
+}
+
+void TestClearWaveWrites() {
+    S().waveWrites.clear();
+}
+
+bool TestPlayWaveBuffer() {
+    // Outputs are numbered in the order they were opened.
+    for (auto& [id, o] : S().outputs) {
+        if (o.pending.empty() || o.paused) continue;
+        o.done += o.pending.front();
+        o.pending.pop_front();
+        return true;
+    }
+    return false;
+}
+
+size_t TestQueuedWaveBuffers() {
+    size_t n = 0;
+    for (auto& [id, o] : S().outputs) n += o.pending.size();
+    return n;
+}
+
+void TestSetWaveDevices(uint32_t count) {
+    S().audioDevices = count;
 }
