@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pyxle::platform::user::dialog {
 namespace {
@@ -47,15 +48,22 @@ int32_t UnitsY(int32_t units) {
     return units * font::DialogMetrics().height / 8;
 }
 
-HWND FirstTabStop(HWND dialog) {
+// The dialog's visible, enabled controls with WS_TABSTOP, in the order of its children.
+std::vector<HWND> TabStops(HWND dialog) {
+    std::vector<HWND> stops;
     Window* d = Find(dialog);
-    if (!d) return nullptr;
+    if (!d) return stops;
     for (HWND c : d->children) {
         Window* w = Find(c);
         if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
-            return c;
+            stops.push_back(c);
     }
-    return nullptr;
+    return stops;
+}
+
+HWND FirstTabStop(HWND dialog) {
+    std::vector<HWND> stops = TabStops(dialog);
+    return stops.empty() ? nullptr : stops.front();
 }
 
 HWND DefaultButton(HWND dialog) {
@@ -162,14 +170,7 @@ void Notify(HWND control, WORD code) {
 }
 
 void MoveFocus(HWND dialog, bool forward) {
-    Window* d = Find(dialog);
-    if (!d) return;
-    std::vector<HWND> stops;
-    for (HWND c : d->children) {
-        Window* w = Find(c);
-        if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
-            stops.push_back(c);
-    }
+    std::vector<HWND> stops = TabStops(dialog);
     if (stops.empty()) return;
     auto at = std::find(stops.begin(), stops.end(), S().focus);
     size_t i = at == stops.end() ? (forward ? stops.size() - 1 : 0) : size_t(at - stops.begin());
