@@ -2,7 +2,7 @@
 // model over whole pixel memories (row padding included), and Draw onto a window.
 #include "graphics/mBitmap.h"
 #include "platform/user.h"
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 #include "tests/support/RectCompare.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 
 #include <cstdlib>
 #include <cstring>

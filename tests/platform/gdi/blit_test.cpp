@@ -1,5 +1,5 @@
 // BitBlt and StretchDIBits between memory DCs: clipping, row order, colour translation.
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 
 #include <climits>
 #include <cstring>

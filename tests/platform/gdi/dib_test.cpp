@@ -1,6 +1,6 @@
 // DIB sections: creation, geometry, row order, colour tables, selection and deletion.
 #include "platform/kernel.h"
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 
 #include <climits>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The display's capabilities, the system palette, logical palettes, realization and animation.
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 
 #include <array>
 #include <cstring>

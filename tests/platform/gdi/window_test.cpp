@@ -3,7 +3,7 @@
 #include "platform/headless/headless.h"
 #include "platform/user.h"
 #include "platform/user/user_private.h"
-#include "tests/platform/GdiTest.h"
+#include "tests/platform/gdi/GdiTest.h"
 
 #include <algorithm>
 #include <cstring>

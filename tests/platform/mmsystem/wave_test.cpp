@@ -1,5 +1,5 @@
 #include "platform/mmsystem.h"
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "platform/registry.h"
 #include "platform/registry/file.h"
 #include "platform/registry/store.h"
-#include "tests/platform/RegistryTest.h"
+#include "tests/platform/registry/RegistryTest.h"
 #include "tests/support/PlatformTest.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // 100 rounds each in the everyday run, 1000 with PYXLE_SOAK=1.
 #include "platform/registry.h"
 #include "platform/registry/file.h"
-#include "tests/platform/RegistryTest.h"
+#include "tests/platform/registry/RegistryTest.h"
 #include "tests/support/PlatformTest.h"
 #include "tests/support/Soak.h"
 

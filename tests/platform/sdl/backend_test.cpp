@@ -4,7 +4,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/user/draw_target.h"
 #include "platform/user/user_private.h"
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // nested in another, edits, scroll bars, spins, drawing, and icon pictures from hostile bytes.
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "platform/user/icon.h"
+#include "platform/user/dialog/icon.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/PlatformTest.h"
 

@@ -1,6 +1,6 @@
 // The message queue: order, filters, input from the display, translation, dispatch, waiting.
 #include "platform/headless/headless.h"
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Top-level surfaces and their pixels; where child windows draw in them.
 #include "platform/headless/headless.h"
 #include "platform/user/draw_target.h"
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Timers under the manual clock: due after their period, one message per period, no backlog.
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 namespace {
 

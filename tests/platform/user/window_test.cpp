@@ -1,6 +1,6 @@
 // Window classes, creation and destruction, geometry, longs and text, activation and focus.
 #include "platform/user/draw_target.h"
-#include "tests/platform/UserTest.h"
+#include "tests/platform/user/UserTest.h"
 
 #include <cstring>
 #include <set>
