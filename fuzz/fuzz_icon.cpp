@@ -1,6 +1,6 @@
 // The icon picture reader over arbitrary bytes: a picture it accepts has the size it states,
 // within 64 by 64, and only static colours or transparent pixels.
-#include "platform/user/icon.h"
+#include "platform/user/dialog/icon.h"
 
 #include <cstdlib>
 

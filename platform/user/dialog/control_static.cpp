@@ -2,8 +2,8 @@
 // frames and icons. A static with WS_EX_TRANSPARENT draws nothing: what lies behind shows.
 // Clicks pass through statics to what lies behind them.
 #include "platform/user/dialog/dialog_private.h"
+#include "platform/user/dialog/icon.h"
 #include "platform/user/dialog/paint.h"
-#include "platform/user/icon.h"
 
 namespace pyxle::platform::user::dialog {
 namespace {

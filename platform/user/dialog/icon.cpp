@@ -1,5 +1,5 @@
 // Icons as text pictures in the static colours.
-#include "platform/user/icon.h"
+#include "platform/user/dialog/icon.h"
 
 #include "platform/kernel.h"
 
