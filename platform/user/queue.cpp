@@ -2,7 +2,6 @@
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
 #include "platform/mmsystem/mmsystem_private.h"
-#include "platform/testing.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>
@@ -225,8 +224,4 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
-}
-
-uint32_t TestLastIdleWait() {
-    return S().lastIdleWait;
 }

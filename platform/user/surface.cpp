@@ -1,7 +1,6 @@
 // The 8-bit pixels of top-level windows, where child windows lie in them, and showing them
 // through the backend.
 #include "platform/gdi/system_palette.h"
-#include "platform/testing.h"
 #include "platform/user/draw_target.h"
 #include "platform/user/user_private.h"
 
@@ -108,23 +107,3 @@ void ShowAllSurfaces() {
 }
 
 } // namespace pyxle::platform
-
-std::vector<uint8_t> TestWindowPixels(HWND hwnd, int32_t* width, int32_t* height) {
-    using namespace pyxle::platform;
-    DrawTarget t;
-    RECT client{};
-    if (!GetWindowDrawTarget(hwnd, &t) || !GetClientRect(hwnd, &client)) {
-        if (width) *width = 0;
-        if (height) *height = 0;
-        return {};
-    }
-    int32_t w = client.right, h = client.bottom;
-    if (width) *width = w;
-    if (height) *height = h;
-    std::vector<uint8_t> out(size_t(w) * size_t(h), 0);
-    for (int32_t y = t.clip.top; y < t.clip.bottom; y++)
-        for (int32_t x = t.clip.left; x < t.clip.right; x++)
-            out[size_t(y - t.originY) * size_t(w) + size_t(x - t.originX)] =
-                t.pixels[size_t(y) * size_t(t.pitch) + size_t(x)];
-    return out;
-}
