@@ -1,6 +1,5 @@
-// The window manager's state, window lookup by handle, and its reset.
+// The window manager's state and window lookup by handle.
 #include "platform/kernel.h"
-#include "platform/testing/reset.h"
 #include "platform/user/user_private.h"
 
 #include <algorithm>
@@ -100,15 +99,5 @@ void CopyText(const std::string& text, char* buffer, int size, int* copied) {
 }
 
 } // namespace user
-
-void ResetUser() {
-    using namespace user;
-    FreeAllWindowsQuietly();
-    State& s = S();
-    s = State{};
-    // The backend's own state (screen size, pending input, recorded boxes) starts afresh too.
-    B().Shutdown();
-    B().Init();
-}
 
 } // namespace pyxle::platform

@@ -1,7 +1,19 @@
-// Test hooks of the window manager: a window's pixels, and the last idle wait of the queue.
+// Test hooks of the window manager: its reset, a window's pixels, and the last idle wait of the
+// queue.
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 #include "platform/user/draw_target.h"
 #include "platform/user/user_private.h"
+
+void pyxle::platform::ResetUser() {
+    using namespace user;
+    FreeAllWindowsQuietly();
+    State& s = S();
+    s = State{};
+    // The backend's own state (screen size, pending input, recorded boxes) starts afresh too.
+    B().Shutdown();
+    B().Init();
+}
 
 using namespace pyxle::platform::user;
 
