@@ -10,12 +10,12 @@ set -u
 bin=$1
 outDir=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwininfo xdotool
 
 begin "$outDir"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+use_settings "$work/config"
 slow=120 # seconds for a window to show or a program to end under valgrind
 
 # ends PID LABEL: the program ends within the time allowed, with status 0; else it is ended.

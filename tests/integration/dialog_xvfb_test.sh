@@ -11,13 +11,13 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo xdotool convert compare
 begin "$out"
 suppress_library_leaks
 
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+use_settings "$work/config"
 registry="$XDG_CONFIG_HOME/pyxle/registry.reg"
 
 start pid "$pyxle" /c

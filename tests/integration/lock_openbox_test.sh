@@ -30,7 +30,8 @@ LC_ALL=C.UTF-8
 export LC_ALL
 witness=$(dirname "$pyxle")/x_witness
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo xprop xdotool wmctrl openbox convert
 if [ ! -x "$witness" ]; then
     echo "FAILED: no x_witness beside $pyxle (it is built with the tests)"
@@ -39,20 +40,8 @@ fi
 begin "$out"
 suppress_library_leaks
 
-sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" true
-case $? in
-0) ;;
-77) echo "SKIPPED: pam_wrapper is not installed (scripts/deps.sh test installs libpam-wrapper)"
-    exit 77 ;;
-*) echo "FAILED: the pam_wrapper set-up"; exit 1 ;;
-esac
-password=opensésame # the one run_with_pam_wrapper.sh gives the test account
-
-XDG_CONFIG_HOME=$work/config
-export XDG_CONFIG_HOME
-mkdir -p "$XDG_CONFIG_HOME/pyxle"
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"="1"\n' \
-    >"$XDG_CONFIG_HOME/pyxle/registry.reg"
+pam_account "$work/pam"
+use_settings "$work/config" "$desktop_key" '"ScreenSaveUsePassword"="1"'
 
 title="Screen Saver"
 prompt="Screen Saver Password"
@@ -66,16 +55,16 @@ prop() {
     xprop -root "$1" 2>/dev/null | awk -F' = ' 'NF > 1 { print $2 }'
 }
 
+# wm_checked: a window manager has named itself on the root window.
+wm_checked() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # The window manager, once it has taken the screen and runs: show-desktop on super+d, tried
 # until it answers. Openbox names itself before it has started; a window mapped then is never
 # managed nor shown.
 start wm openbox --sm-disable
-_tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ "$_tries" -ge 100 ] && { echo "FAILED: openbox did not start"; exit 1; }
-    _tries=$((_tries + 1))
-    sleep 0.05
-done
+wait_until 5 wm_checked || { echo "FAILED: openbox did not start"; exit 1; }
 _tries=0
 until [ "$(prop _NET_SHOWING_DESKTOP)" = 1 ]; do
     [ "$_tries" -ge 20 ] && { echo "FAILED: openbox does not answer super+d"; exit 1; }
@@ -154,13 +143,6 @@ root_child() {
         _depth=$((_depth + 1))
     done
     return 1
-}
-
-# name_id NAME: the id of the viewable window titled NAME, at once, or nothing.
-name_id() {
-    xwininfo -name "$1" 2>/dev/null | awk '
-        /Window id:/ { id = $4 }
-        /Map State: IsViewable/ { print id }'
 }
 
 # hidden PNG ID: the white window ID does not show in the screenshot PNG.
@@ -242,7 +224,7 @@ grab_refused() {
 
 # show_prompt: a key that types nothing wakes the prompt; fails when it does not show.
 show_prompt() {
-    [ -n "$(name_id "$prompt")" ] && return 0
+    shows "$prompt" && return 0
     xdotool key BackSpace
     window_id "$prompt" 3 >/dev/null
 }
@@ -309,20 +291,20 @@ locked "the witness raised" witness_raise
 for _name in "$title" "$prompt"; do
     [ "$_name" = "$prompt" ] && { show_prompt || fail "no prompt to attack"; }
     _tag=$(echo "$_name" | tr ' A-Z' '_a-z')
-    _id=$(name_id "$_name")
+    _id=$(window_id "$_name" 0)
     "$witness" delete "${_id:-0}"
     locked "WM_DELETE_WINDOW sent to the window \"$_name\"" "delete_window_$_tag"
     [ "$_name" = "$prompt" ] && show_prompt
-    _id=$(name_id "$_name")
+    _id=$(window_id "$_name" 0)
     wmctrl -i -c "${_id:-0}"
     locked "wmctrl -i -c on the window \"$_name\"" "wmctrl_close_$_tag"
     [ "$_name" = "$prompt" ] && show_prompt
-    _id=$(name_id "$_name")
+    _id=$(window_id "$_name" 0)
     xdotool windowunmap "${_id:-0}" 2>/dev/null
     sleep 0.5
     locked "xdotool windowunmap on the window \"$_name\"" "unmap_$_tag"
     [ "$_name" = "$prompt" ] && show_prompt
-    _id=$(name_id "$_name")
+    _id=$(window_id "$_name" 0)
     xdotool windowminimize "${_id:-0}" 2>/dev/null
     locked "xdotool windowminimize on the window \"$_name\"" "minimize_$_tag"
 done

@@ -19,7 +19,8 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 LC_ALL=C.UTF-8
 export LC_ALL
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo xdotool xlogo convert
 begin "$out"
 suppress_library_leaks
@@ -29,50 +30,30 @@ viewable() {
     window_id "$@" >/dev/null
 }
 
+# has_focus ID: the keyboard focus is on window ID or inside it (SDL may give the focus to a
+# child of its window).
+has_focus() {
+    _focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [ "$_focus" = "$(printf '%d' "$1")" ] && return 0
+    xwininfo -children -id "$1" 2>/dev/null |
+        awk '{ print $1 }' | grep -q "^$(printf '0x%x' "$_focus")\$"
+}
+
 # focused NAME: the keyboard focus is on the window titled NAME (or inside it), waiting up to
 # 5 s: a person types once the prompt shows its caret, a busy machine may take a while.
 focused() {
     _id=$(window_id "$1") || return 1
-    _want=$(printf '%d' "$_id")
-    _tries=0
-    while [ "$_tries" -lt 100 ]; do
-        _focus=$(xdotool getwindowfocus 2>/dev/null) || _focus=""
-        [ "$_focus" = "$_want" ] && return 0
-        # SDL may give the focus to a child of its window.
-        [ -n "$_focus" ] && xwininfo -children -id "$_id" 2>/dev/null |
-            awk '{ print $1 }' | grep -q "^$(printf '0x%x' "$_focus")\$" && return 0
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 1
+    wait_until 5 has_focus "$_id"
 }
 
 # gone NAME: no window titled NAME is on screen, waiting up to 5 s.
 gone() {
-    _tries=0
-    while xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
-        [ "$_tries" -ge 100 ] && return 1
-        _tries=$((_tries + 1))
-        sleep 0.05
-    done
-    return 0
+    wait_until 5 not shows "$1"
 }
 
 # The pam_wrapper set-up: where it is missing, the test is skipped.
-sh "$here/tests/pam/run_with_pam_wrapper.sh" "$work/pam" true
-case $? in
-0) ;;
-77) echo "SKIPPED: pam_wrapper is not installed (scripts/deps.sh test installs libpam-wrapper)"
-    exit 77 ;;
-*) echo "FAILED: the pam_wrapper set-up"; exit 1 ;;
-esac
-password=opensésame # the one run_with_pam_wrapper.sh gives the test account
-
-XDG_CONFIG_HOME=$work/config
-export XDG_CONFIG_HOME
-mkdir -p "$XDG_CONFIG_HOME/pyxle"
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"ScreenSaveUsePassword"="1"\n' \
-    >"$XDG_CONFIG_HOME/pyxle/registry.reg"
+pam_account "$work/pam"
+use_settings "$work/config" "$desktop_key" '"ScreenSaveUsePassword"="1"'
 
 # start_saver: the saver, full screen, with its PAM check made by pam_wrapper; its pid in `saver`.
 start_saver() {

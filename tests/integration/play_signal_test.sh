@@ -16,7 +16,8 @@ examples=$(cd "$2" && pwd)
 out=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 with_x=yes
 for tool in Xvfb xwininfo; do command -v "$tool" >/dev/null 2>&1 || with_x="no ($tool is missing)"; done
 [ -d /usr/share/fonts/X11/misc ] || with_x="no (the X fonts are missing)"
@@ -24,9 +25,7 @@ if [ "$with_x" = yes ]; then
     begin "$out"
 else
     mkdir -p "$out"
-    work=$(mktemp -d)
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM HUP
+    session
 fi
 suppress_library_leaks
 export SDL_AUDIODRIVER=dummy

@@ -21,7 +21,8 @@ examples=$(cd "$2" && pwd)
 out=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo xdotool convert compare
 if [ ! -d /usr/share/fonts/X11/misc ]; then
     echo "SKIPPED: no X fonts for the message boxes (scripts/deps.sh test installs xfonts-base)"

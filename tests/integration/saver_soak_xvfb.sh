@@ -27,19 +27,15 @@ tolerance=1024 # KiB of resident memory gained after warm-up
     exit 1
 }
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo convert compare
 begin "$out"
 suppress_library_leaks
 pyxle_tolerance=$tolerance
 ldd "$pyxle" 2>/dev/null | grep -q 'libasan' && pyxle_tolerance=-
 
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME/pyxle"
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Pyxle]\n"sprite 1 count"=dword:00000005\n"sprite 2 count"=dword:00000007\n"speed"=dword:00000064\n' \
-    >"$XDG_CONFIG_HOME/pyxle/registry.reg"
-
-rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+use_settings "$work/config" "$saver_key" "$fullest_1" "$fullest_2" '"speed"=dword:00000064'
 
 echo "pyxle /s, 12 sprites at speed 100, 1920x1080, $seconds s; VmRSS every $interval s"
 launched=$(date +%s.%N)
@@ -56,7 +52,7 @@ started=$(date +%s)
 : >"$work/rss"
 elapsed=0
 while [ "$elapsed" -le "$seconds" ] && running "$saver"; do
-    echo "$elapsed $(rss_kib "$saver") $(rss_kib "$XVFB_PID")" >>"$work/rss"
+    echo "$elapsed $(proc_status "$saver" VmRSS) $(proc_status "$XVFB_PID" VmRSS)" >>"$work/rss"
     [ "$elapsed" -ge "$seconds" ] && break
     next=$((elapsed + interval))
     [ "$next" -gt "$seconds" ] && next=$seconds
@@ -103,8 +99,7 @@ rss_check pyxle 2 "$pyxle_tolerance"
 rss_check Xvfb 3 "$tolerance"
 
 # Pacing, as the frame loop reports it when it ends.
-frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
-    "$work/pyxle.err")
+frames=$(frame_report "$work/pyxle.err")
 if [ -z "$frames" ]; then
     fail "no frame report from pyxle"
 else

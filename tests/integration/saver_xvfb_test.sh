@@ -16,7 +16,8 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb xwd xwininfo xdotool xlogo convert compare
 begin "$out"
 suppress_library_leaks
@@ -41,8 +42,7 @@ brightest_outside() {
 }
 
 # Default settings: an empty registry of its own.
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+use_settings "$work/config"
 
 # --- Full screen: sprites over black, moving; a small move stays, a large one ends it.
 start saver "$pyxle" /s

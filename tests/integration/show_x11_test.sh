@@ -10,13 +10,12 @@ tests=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
 require_tools Xvfb
 suppress_library_leaks
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'xvfb_stop; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP
+session
 
 # on_display LABEL XVFB_ARG...: the tests on an Xvfb of their own started with those arguments.
 on_display() {

@@ -10,7 +10,7 @@ pyxle=$1
 out=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-. "$here/tests/integration/xvfb_lib.sh"
+. "$here/scripts/lib/screen.sh"
 require_tools xscreensaver xscreensaver-command Xvfb xwd convert compare
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then
@@ -85,14 +85,9 @@ if pid=$(saver_pid); then
     sleep 1.5
     sprites_moving xscreensaver
     run_as_user xscreensaver-command -deactivate >/dev/null 2>&1
-    tries=0
     # 5 s, as for SIGTERM elsewhere: a sanitized build's leak check at exit takes a while.
-    while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
-        tries=$((tries + 1))
-        sleep 0.05
-    done
-    kill -0 "$pid" 2>/dev/null && fail "pyxle still runs 5 s after the deactivation" ||
-        pass "pyxle ends when the daemon deactivates"
+    wait_until 5 not kill -0 "$pid" 2>/dev/null && pass "pyxle ends when the daemon deactivates" ||
+        fail "pyxle still runs 5 s after the deactivation"
 else
     fail "the daemon ran no pyxle within 10 s"
 fi
