@@ -26,26 +26,20 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     exit 0
 fi
 
-. "$here/scripts/xvfb_display.sh"
-. "$here/bench/saver_settings.sh"
-work=$(mktemp -d)
+. "$here/scripts/lib/xvfb.sh"
+. "$here/scripts/lib/saver.sh"
+session 130
 mkdir "$work/a" "$work/b"
-pids="" xvfbs=""
-cleanup() {
-    for p in $pids $xvfbs; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 saver_settings "$work"
+# Two Xvfbs, each tracked as a child that goes at exit.
 xvfb_start "$work/a" "$size"
-display_a=$DISPLAY xvfbs="$XVFB_PID"
+display_a=$DISPLAY
+track "$XVFB_PID"
 XVFB_PID=""
 xvfb_start "$work/b" "$size"
-display_b=$DISPLAY xvfbs="$xvfbs $XVFB_PID"
+display_b=$DISPLAY
+track "$XVFB_PID"
 XVFB_PID=""
-
-cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
 echo "== saver_ab: A $a, B $b, fullest at $size, $rounds rounds of $seconds s"
 ratios=""
@@ -54,14 +48,15 @@ for round in $(seq "$rounds"); do
     pa=$!
     DISPLAY=$display_b XDG_CONFIG_HOME="$work/fullest" "$b/pyxle" /s 2>/dev/null &
     pb=$!
-    pids="$pa $pb"
+    track "$pa"
+    track "$pb"
     sleep 1
     a0=$(cpu_ns "$pa") b0=$(cpu_ns "$pb")
     sleep "$seconds"
     a1=$(cpu_ns "$pa") b1=$(cpu_ns "$pb")
     kill "$pa" "$pb"
-    wait "$pa" "$pb" 2>/dev/null || true
-    pids=""
+    reap "$pa"
+    reap "$pb"
     line=$(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" -v r="$round" 'BEGIN {
         printf "round %d: A %5.2f%%  B %5.2f%%  B/A %.3f\n", r, a / 1e7 / s, b / 1e7 / s, b / a }')
     echo "$line"

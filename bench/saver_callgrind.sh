@@ -25,31 +25,22 @@ done
 [ "$seconds" -gt "$settle" ] 2>/dev/null || { echo "saver_callgrind: SECONDS must be over $settle" >&2; exit 1; }
 case $settings in default | fullest) ;; *) echo "saver_callgrind: SETTINGS is default or fullest" >&2; exit 1 ;; esac
 
-. "$here/scripts/xvfb_display.sh"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$here/bench/saver_settings.sh"
+. "$here/scripts/lib/xvfb.sh"
+. "$here/scripts/lib/saver.sh"
+session 130
 saver_settings "$work"
 
 xvfb_start "$work" "$size"
 env XDG_CONFIG_HOME="$work/$settings" valgrind --tool=callgrind --callgrind-out-file="$work/out.%p" --dump-instr=no \
     "$bin/pyxle" /s 2>"$work/stderr" &
 pid=$!
+track "$pid"
 sleep "$settle"
 callgrind_control -z "$pid" >/dev/null 2>&1
 sleep $((seconds - settle))
 callgrind_control -d "$pid" >/dev/null 2>&1
 kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+reap "$pid"
 
 # The dump taken by -d ends in .1; the one at exit (after it) is left aside.
 out=$(ls "$work"/out.*.1 2>/dev/null | head -n 1)

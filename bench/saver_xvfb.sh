@@ -27,30 +27,10 @@ fi
 [ -x "$bin/pyxle" ] || { echo "saver_xvfb: no $bin/pyxle; build first" >&2; exit 1; }
 [ "$seconds" -gt "$settle" ] 2>/dev/null || { echo "saver_xvfb: SECONDS must be over $settle" >&2; exit 1; }
 
-. "$here/scripts/xvfb_display.sh"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$here/bench/saver_settings.sh"
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
+session 130
 saver_settings "$work"
-ticks=$(getconf CLK_TCK)
-
-cpu_ns() { # time a process has spent on the processor, in ns
-    if [ -r "/proc/$1/schedstat" ]; then
-        awk '{ print $1 }' "/proc/$1/schedstat"
-    else # utime + stime in clock ticks; the command name (field 2) may hold blanks
-        sed 's/.*) //' "/proc/$1/stat" | awk -v t="$ticks" '{ printf "%.0f\n", ($12 + $13) * 1e9 / t }'
-    fi
-}
-
-switches() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/status"; }
 
 now() { date +%s.%N; }
 
@@ -65,11 +45,12 @@ run() {
     env XDG_CONFIG_HOME="$work/$settings" "$@" PYXLE_REPORT_FIRST_FRAME=1 PYXLE_REPORT_FRAMES=1 \
         "$bin/pyxle" $mode 2>"$work/stderr" &
     pid=$!
+    track "$pid"
     sleep "$settle"
     settled=$(now)
     used_start=$(cpu_ns "$pid")
     xvfb_before=$(cpu_ns "$XVFB_PID")
-    switches_before=$(switches "$pid")
+    switches_before=$(proc_status "$pid" voluntary_ctxt_switches)
     sleep $((seconds - settle))
     end=$(now)
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -79,16 +60,13 @@ run() {
     fi
     used=$(cpu_ns "$pid")
     xvfb_used=$(($(cpu_ns "$XVFB_PID") - xvfb_before))
-    switched=$(($(switches "$pid") - switches_before))
-    peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+    switched=$(($(proc_status "$pid" voluntary_ctxt_switches) - switches_before))
+    peak_kib=$(proc_status "$pid" VmHWM)
     kill -TERM "$pid"
-    status=0
-    wait "$pid" || status=$?
-    pid=""
+    reap "$pid"
     first=$(awk '/^pyxle: first present at/ { print $NF }' "$work/stderr")
     picture=$(awk '/^pyxle: first picture at/ { print $NF }' "$work/stderr")
-    frames=$(sed -n 's/^pyxle: \([0-9]*\) frames, mean period \([0-9.]*\) ms, longest \([0-9]*\) ms$/\1 \2 \3/p' \
-        "$work/stderr" | tail -n 1)
+    frames=$(frame_report "$work/stderr")
     if ! awk -v label="$label" -v start="$start" -v settled="$settled" -v end="$end" \
         -v used="$used" -v used_start="$used_start" -v xused="$xvfb_used" -v switched="$switched" \
         -v peak="$peak_kib" -v first="$first" -v picture="$picture" -v status="$status" \
@@ -122,15 +100,8 @@ for size in 1920x1080 3840x2160; do
         run "$size no idle wait" default - PYXLE_IDLE_WAIT=0
         # The preview inside another program's window, as a saver daemon's settings show it.
         if command -v xlogo >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1; then
-            xlogo -geometry 480x270+200+150 2>/dev/null &
-            logo=$!
-            host=""
-            for _try in 1 2 3 4 5 6 7 8 9 10; do
-                host=$(xwininfo -name xlogo 2>/dev/null | awk '/Window id:/ { print $4 }')
-                [ -n "$host" ] && break
-                sleep 0.2
-            done
-            if [ -n "$host" ]; then
+            start logo xlogo -geometry 480x270+200+150
+            if host=$(window_id xlogo 2); then
                 mode="/p $(printf '%d' "$host")"
                 run "preview default" default 1
                 run "preview fullest" fullest 1
@@ -138,7 +109,7 @@ for size in 1920x1080 3840x2160; do
                 echo "preview: no xlogo window came; skipped"
             fi
             kill "$logo" 2>/dev/null
-            wait "$logo" 2>/dev/null || true
+            reap "$logo"
         else
             echo "preview: xlogo or xwininfo is not installed (Debian packages x11-apps, x11-utils); skipped"
         fi
