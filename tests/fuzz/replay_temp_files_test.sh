@@ -3,15 +3,12 @@
 # on an input that cannot be read.
 # Usage: replay_temp_files_test.sh BIN_DIR SOURCE_DIR
 set -u
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/scripts/lib/checks.sh"
 bin=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 replays=0
 for replay in "$bin"/replay_*; do
     name=${replay##*/replay_}
@@ -31,4 +28,4 @@ for replay in "$bin"/replay_*; do
     replays=$((replays + 1))
 done
 [ "$replays" -gt 0 ] || fail "no replay in $bin"
-[ "$failures" -eq 0 ] && echo "all checks passed" || exit 1
+report

@@ -4,15 +4,12 @@
 # and fails.
 # Usage: deps_test.sh SOURCE_DIR
 set -u
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/scripts/lib/checks.sh"
 deps=$1/scripts/deps.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 mkdir "$work/bin"
 # dpkg-query knows only the packages listed in $work/installed; apt-get logs its arguments.
 cat >"$work/bin/dpkg-query" <<'STUB'
@@ -58,4 +55,4 @@ sh -c "$line" || fail "user: '$line' fails"
 cmp -s root.log "$work/apt.log" ||
     fail "user: '$line' runs '$(cat "$work/apt.log")', root runs '$(cat root.log)'"
 
-[ "$failures" -eq 0 ] && echo "all checks passed" || exit 1
+report

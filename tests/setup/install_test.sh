@@ -4,16 +4,13 @@
 # files of others beside them stay. Without a manifest it fails and says why.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/scripts/lib/checks.sh"
 build=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 root=$work/root
 prefix=$root/usr/local
 # Installs under $root (the PAM rules too, whose folder is absolute) and writes to manifest
@@ -74,4 +71,4 @@ uninstall INSTALL_MANIFEST="$work/staged.manifest" DESTDIR="$work/staged" &&
 uninstall INSTALL_MANIFEST="$work/none" && fail "uninstall without a manifest succeeded"
 grep -q "^uninstall: $work/none not found" err || fail "without a manifest: '$(cat err)'"
 
-[ "$failures" -eq 0 ] && echo "all checks passed" || exit 1
+report

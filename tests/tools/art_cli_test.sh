@@ -3,14 +3,11 @@
 # stands around it; a mistake is told on standard error with status 1 and writes nothing.
 # Usage: art_cli_test.sh PYXLE_ART
 set -u
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/scripts/lib/checks.sh"
 art=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 cd "$work" || exit 1
 for args in "--help" "-h" "$work --help"; do
     # shellcheck disable=SC2086
@@ -32,4 +29,4 @@ done
     fail "a missing folder: $(cat err)"
 "$art" "$work" >out 2>err || fail "drawing into a folder: $(cat err)"
 [ -s "$work/116.flc" ] && [ -s "$work/124.flc" ] || fail "no animations written"
-[ "$failures" -eq 0 ] && echo "all checks passed" || exit 1
+report

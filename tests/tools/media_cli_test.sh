@@ -5,15 +5,12 @@
 # what becomes of the output when a file is damaged half way.
 # Usage: media_cli_test.sh PYXLE_MEDIA SOURCE_DIR
 set -u
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/scripts/lib/checks.sh"
 media=$1
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 
 flc=$src/saver/116.flc
 # The header and the first frame of a 12-frame animation, then the file ends.
@@ -88,4 +85,4 @@ check 1 '' "^pyxle-media: $work/bad.txt: Bad rectangle\$" info --render "$work/b
 check 1 '' '^pyxle-media: --render needs a PARAMS file' info --render
 check 1 '' '^pyxle-media: info --render PARAMS takes no FILE' info "$flc" --render "$work/tiles.txt"
 
-[ "$failures" -eq 0 ] && echo "all checks passed" || exit 1
+report
