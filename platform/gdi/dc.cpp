@@ -3,7 +3,6 @@
 #include "platform/backend/backend.h"
 #include "platform/gdi.h"
 #include "platform/gdi/gdi_private.h"
-#include "platform/testing/reset.h"
 #include "platform/user/draw_target.h"
 
 #include <cstring>
@@ -141,12 +140,6 @@ HGDIOBJ NewObject(Object&& object) {
 }
 
 } // namespace gdi
-
-void ResetGdi() {
-    gdi::S() = gdi::State{};
-    gdi::S(); // the display and stock objects as at start
-}
-
 } // namespace pyxle::platform
 
 using namespace pyxle::platform;

@@ -1,8 +1,15 @@
-// Test hooks of GDI: the kind of display from the start, and the system palette as it stands.
+// Test hooks of GDI: its reset, the kind of display from the start, and the system palette as
+// it stands.
 #include "platform/gdi/gdi_private.h"
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 
 #include <algorithm>
+
+void pyxle::platform::ResetGdi() {
+    gdi::S() = gdi::State{};
+    gdi::S(); // the display and stock objects as at start
+}
 
 using namespace pyxle::platform::gdi;
 

@@ -1,6 +1,5 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/kernel_private.h"
-#include "platform/testing/reset.h"
 
 #include <time.h>
 
@@ -36,10 +35,6 @@ void ClockOnIdleWait(uint32_t ms) {
 
 bool ClockIsManual() {
     return Clock().manual;
-}
-
-void ResetClock() {
-    Clock() = ClockState{};
 }
 
 } // namespace pyxle::platform

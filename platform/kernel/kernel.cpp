@@ -2,7 +2,6 @@
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/kernel_private.h"
-#include "platform/testing/reset.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,18 +72,6 @@ std::string Canonical(LPCSTR idOrName) {
 Resource MakeResource(HMODULE module, const char* type, const char* name, const void* data,
                       DWORD size) {
     return Resource{module, Canonical(type), Canonical(name), data, size, {}};
-}
-
-void ResetKernel() {
-    MemoryState& m = Memory();
-    for (auto& [handle, block] : m.blocks) std::free(block.data);
-    m.blocks.clear();
-    m.failCountdown = 0;
-    m.allocations = 0;
-    ResourceState& r = Resources();
-    for (Resource* res : r.added) delete res;
-    r.added.clear();
-    gLastError = 0;
 }
 
 } // namespace pyxle::platform

@@ -1,9 +1,31 @@
-// Test hooks of the kernel: the manual clock, global memory's bookkeeping and planned failures,
-// and resources added for one test.
+// Test hooks of the kernel: its reset and the clock's, the manual clock, global memory's
+// bookkeeping and planned failures, and resources added for one test.
 #include "platform/kernel/kernel_private.h"
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 
+#include <cstdlib>
 #include <cstring>
+
+namespace pyxle::platform {
+
+void ResetClock() {
+    Clock() = ClockState{};
+}
+
+void ResetKernel() {
+    MemoryState& m = Memory();
+    for (auto& [handle, block] : m.blocks) std::free(block.data);
+    m.blocks.clear();
+    m.failCountdown = 0;
+    m.allocations = 0;
+    ResourceState& r = Resources();
+    for (Resource* res : r.added) delete res;
+    r.added.clear();
+    SetLastError(0);
+}
+
+} // namespace pyxle::platform
 
 using namespace pyxle::platform;
 
