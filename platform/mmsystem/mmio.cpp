@@ -1,6 +1,6 @@
 // The buffered file service (mmio) over POSIX files.
 #include "platform/mmsystem.h"
-#include "platform/testing/reset.h"
+#include "platform/mmsystem/mmsystem_private.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,7 @@
 #include <cstring>
 #include <unordered_set>
 
-namespace pyxle::platform {
-namespace {
+namespace pyxle::platform::mmsystem {
 
 // Reads and writes name their offsets (pread, pwrite): the file's place is lDiskOffset, never
 // the descriptor's own position.
@@ -28,16 +27,18 @@ std::unordered_set<MmioFile*>& OpenFiles() {
     return files;
 }
 
-MmioFile* Find(HMMIO handle) {
-    auto* file = reinterpret_cast<MmioFile*>(handle);
-    return OpenFiles().count(file) ? file : nullptr;
-}
-
 void CloseFile(MmioFile* file) {
     ::close(file->fd);
     std::free(file->ownBuffer);
     OpenFiles().erase(file);
     delete file;
+}
+
+namespace {
+
+MmioFile* Find(HMMIO handle) {
+    auto* file = reinterpret_cast<MmioFile*>(handle);
+    return OpenFiles().count(file) ? file : nullptr;
 }
 
 void EmptyBuffer(MMIOINFO& info, LONG offset) {
@@ -48,14 +49,9 @@ void EmptyBuffer(MMIOINFO& info, LONG offset) {
 }
 
 } // namespace
+} // namespace pyxle::platform::mmsystem
 
-void ResetMmsystem() {
-    while (!OpenFiles().empty()) CloseFile(*OpenFiles().begin());
-}
-
-} // namespace pyxle::platform
-
-using namespace pyxle::platform;
+using namespace pyxle::platform::mmsystem;
 
 HMMIO mmioOpenA(LPSTR name, LPMMIOINFO info, DWORD flags) {
     auto fail = [info](UINT error) {

@@ -1,6 +1,6 @@
 // What the message queue asks of wave output: finished buffers come back as MM_WOM_DONE while
-// the thread looks at its queue, and an idle wait ends when the next one is due. And wave
-// output's own state, shared with its test hooks.
+// the thread looks at its queue, and an idle wait ends when the next one is due. And the
+// state of wave output and of the file service, shared with their test hooks.
 #pragma once
 
 #include "platform/mmsystem.h"
@@ -28,5 +28,11 @@ struct State {
 };
 
 State& S();
+// Closes the device's output and forgets the device (wave.cpp).
+void CloseDevice(WaveDevice* device);
+
+struct MmioFile; // an open file of the file service
+std::unordered_set<MmioFile*>& OpenFiles();
+void CloseFile(MmioFile* file); // mmio.cpp
 
 } // namespace pyxle::platform::mmsystem

@@ -3,7 +3,6 @@
 #include "platform/backend/backend.h"
 #include "platform/mmsystem.h"
 #include "platform/mmsystem/mmsystem_private.h"
-#include "platform/testing/reset.h"
 #include "platform/user.h"
 
 #include <algorithm>
@@ -100,13 +99,13 @@ std::vector<uint8_t> WithVolume(const WAVEFORMATEX& f, const uint8_t* data, uint
     return out;
 }
 
+} // namespace
+
 void CloseDevice(WaveDevice* device) {
     A().Close(device->output);
     S().devices.erase(device);
     delete device;
 }
-
-} // namespace
 
 void PostFinishedWaveBuffers() {
     for (WaveDevice* device : S().devices) {
@@ -134,17 +133,6 @@ uint32_t MsUntilWaveDone() {
 }
 
 } // namespace pyxle::platform::mmsystem
-
-namespace pyxle::platform {
-
-void ResetWaveOut() {
-    using namespace mmsystem;
-    while (!S().devices.empty()) CloseDevice(*S().devices.begin());
-    S() = State{};
-    SelectAudio(kHeadlessAudio);
-}
-
-} // namespace pyxle::platform
 
 using namespace pyxle::platform;
 using namespace pyxle::platform::mmsystem;

@@ -2,8 +2,8 @@
 // read-modify-write of it (see store.cpp).
 #include "platform/registry.h"
 #include "platform/registry/file.h"
+#include "platform/registry/registry_private.h"
 #include "platform/registry/store.h"
-#include "platform/testing/reset.h"
 
 #include <cstring>
 #include <new>
@@ -11,25 +11,16 @@
 #include <unordered_map>
 
 namespace pyxle::platform {
+
+Handles& OpenKeys() {
+    static Handles handles;
+    return handles;
+}
+
 namespace {
 
 using regfile::Hive;
 using regfile::Key;
-
-struct OpenKey {
-    std::string path;
-    REGSAM access;
-};
-
-struct Handles {
-    std::unordered_map<uintptr_t, OpenKey> open;
-    uintptr_t next = 0x1000;
-};
-
-Handles& State() {
-    static Handles handles;
-    return handles;
-}
 
 bool IsPredefined(HKEY key) {
     uintptr_t v = uintptr_t(key);
@@ -44,8 +35,8 @@ LONG Resolve(HKEY key, std::string* path, REGSAM* access) {
         return ERROR_SUCCESS;
     }
     if (IsPredefined(key)) return ERROR_ACCESS_DENIED;
-    auto it = State().open.find(uintptr_t(key));
-    if (it == State().open.end()) return ERROR_INVALID_HANDLE;
+    auto it = OpenKeys().open.find(uintptr_t(key));
+    if (it == OpenKeys().open.end()) return ERROR_INVALID_HANDLE;
     *path = it->second.path;
     *access = it->second.access;
     return ERROR_SUCCESS;
@@ -62,7 +53,7 @@ LONG JoinPath(const std::string& base, LPCSTR subKey, std::string* path) {
 }
 
 HKEY NewHandle(const std::string& path, REGSAM access) {
-    Handles& s = State();
+    Handles& s = OpenKeys();
     uintptr_t id = s.next;
     s.next += 4;
     s.open[id] = OpenKey{path, access};
@@ -177,13 +168,6 @@ LONG QueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE da
 }
 
 } // namespace
-
-void ResetRegistry() {
-    State().open.clear();
-    State().next = 0x1000;
-    regstore::ResetLocation();
-}
-
 } // namespace pyxle::platform
 
 using namespace pyxle::platform;
@@ -214,5 +198,5 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
 
 LONG RegCloseKey(HKEY key) {
     if (IsPredefined(key)) return ERROR_SUCCESS;
-    return State().open.erase(uintptr_t(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return OpenKeys().open.erase(uintptr_t(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

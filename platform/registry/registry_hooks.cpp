@@ -1,9 +1,17 @@
-// Test hooks of the registry: which hive file the process uses.
+// Test hooks of the registry: its reset, and which hive file the process uses.
+#include "platform/registry/registry_private.h"
 #include "platform/registry/store.h"
 #include "platform/testing.h"
+#include "platform/testing/reset.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+
+void pyxle::platform::ResetRegistry() {
+    OpenKeys().open.clear();
+    OpenKeys().next = 0x1000;
+    regstore::ResetLocation();
+}
 
 using namespace pyxle::platform::regstore;
 
