@@ -9,6 +9,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "saver/Dialogs.h"
+#include "saver/FrameLoop.h"
 
 #include <algorithm>
 #include <new>
@@ -129,37 +130,27 @@ void RunAboutLoop(HWND dialog) {
     gAboutDirector->SetPaletteEntries(&color, kAboutBackgroundEntry, 1);
     gAboutDirector->background->SetColor(&color);
 
-    for (bool running = true; running;) {
-        DWORD start = GetTickCount();
-        gAboutDirector->Tick();
-        // An empty look at the queue may wait for input until the frame's period is over.
-        SetIdleWaitDeadline(nullptr, start + kAboutPeriodMs);
-        for (;;) {
-            if (gAboutClosing) {
-                PostClose(dialog);
-                running = false;
-                break;
-            }
-            MSG msg;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    // Kept for the dialog manager's loop, which ends on it.
-                    PostQuitMessage(int(msg.wParam));
-                    running = false;
-                    break;
-                }
-                if (msg.message == WM_KEYDOWN &&
-                    (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
-                    PostClose(dialog);
-                    running = false;
-                    break;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (DWORD(GetTickCount() - start) >= kAboutPeriodMs) break;
+    FrameLoop loop;
+    loop.periodMs = kAboutPeriodMs;
+    loop.frame = [](DWORD) { gAboutDirector->Tick(); };
+    loop.message = [dialog](const MSG& msg) {
+        if (msg.message == WM_QUIT) {
+            // Kept for the dialog manager's loop, which ends on it.
+            PostQuitMessage(int(msg.wParam));
+            return false;
         }
-    }
+        if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+            PostClose(dialog);
+            return false;
+        }
+        return true;
+    };
+    loop.closing = [dialog] {
+        if (!gAboutClosing) return false;
+        PostClose(dialog);
+        return true;
+    };
+    RunFrames(loop);
 }
 
 LRESULT OnAboutCommand(int id, HWND dialog) {

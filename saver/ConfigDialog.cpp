@@ -8,6 +8,7 @@
 #include "platform/user.h"
 #include "saver/AppState.h"
 #include "saver/Dialogs.h"
+#include "saver/FrameLoop.h"
 #include "saver/FrameReport.h"
 #include "saver/SaverProc.h"
 #include "saver/Scene.h"
@@ -196,59 +197,42 @@ void RunDialogLoop(HWND dialog) {
     gLoopRunning = true;
     bool samplesDirty = true;
     FramePacing pacing;
-    while (!gStopped) {
-        DWORD start = GetTickCount();
+    FrameLoop loop;
+    loop.periodMs = kFramePeriodMs;
+    loop.frame = [&](DWORD start) {
         pacing.NoteStart(start);
         AdvanceScene();
         if (samplesDirty) {
             samplesDirty = false;
             TickSamples();
         }
-        bool leave = false;
-        // An empty look at the queue may wait for input until the frame's period is over.
-        SetIdleWaitDeadline(nullptr, start + kFramePeriodMs);
-        for (;;) {
-            if (gDialogDone) {
-                leave = true;
-                break;
-            }
-            MSG msg;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                switch (msg.message) {
-                case WM_PAINT:
-                case WM_NCPAINT:
-                case WM_ACTIVATEAPP:
-                case WM_ACTIVATE:
-                    samplesDirty = true;
-                    break;
-                case WM_KEYDOWN:
-                    if (msg.wParam == VK_RETURN) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-                    if (msg.wParam == VK_ESCAPE) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-                    break;
-                case WM_QUIT:
-                    // Kept for the dialog manager's loop, which ends on it.
-                    PostQuitMessage(int(msg.wParam));
-                    leave = true;
-                    break;
-                case WM_CLOSE:
-                case WM_DESTROY:
-                    leave = true;
-                    break;
-                default:
-                    break;
-                }
-                if (leave) break;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (DWORD(GetTickCount() - start) >= kFramePeriodMs) break;
-            if (gStopped) {
-                leave = true;
-                break;
-            }
+    };
+    loop.message = [&](const MSG& msg) {
+        switch (msg.message) {
+        case WM_PAINT:
+        case WM_NCPAINT:
+        case WM_ACTIVATEAPP:
+        case WM_ACTIVATE:
+            samplesDirty = true;
+            return true;
+        case WM_KEYDOWN:
+            if (msg.wParam == VK_RETURN) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (msg.wParam == VK_ESCAPE) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        case WM_QUIT:
+            // Kept for the dialog manager's loop, which ends on it.
+            PostQuitMessage(int(msg.wParam));
+            return false;
+        case WM_CLOSE:
+        case WM_DESTROY:
+            return false;
+        default:
+            return true;
         }
-        if (leave) break;
-    }
+    };
+    loop.stopped = [] { return gStopped != FALSE; };
+    loop.closing = [] { return gDialogDone != FALSE; };
+    RunFrames(loop);
     gLoopRunning = false;
     if (FrameReportWanted()) WriteFrameReport(pacing);
     if (!gDialogDone) return;

@@ -5,6 +5,7 @@
 #include "engine/mSpriteImage.h"
 #include "platform/kernel.h"
 #include "saver/AppState.h"
+#include "saver/FrameLoop.h"
 #include "saver/FrameReport.h"
 #include "saver/Scene.h"
 #include "saver/Settings.h"
@@ -14,22 +15,6 @@ namespace {
 bool IsStopMessage(UINT message) {
     return message == WM_CLOSE || message == WM_QUIT || message == WM_DESTROY ||
            message == WM_TIMER;
-}
-
-// Pumps the window's messages until the frame's period is over (true) or the loop must end
-// (false). An empty look at the queue may wait for input until the period is over.
-bool PumpFrame(HWND window, DWORD start) {
-    SetIdleWaitDeadline(window, start + kFramePeriodMs);
-    for (;;) {
-        MSG msg;
-        if (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
-            if (IsStopMessage(msg.message)) return false;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (DWORD(GetTickCount() - start) >= kFramePeriodMs) return true;
-        if (gStopped) return false;
-    }
 }
 
 } // namespace
@@ -42,12 +27,16 @@ void AdvanceScene() {
 
 void RunFrameLoop(HWND window) {
     FramePacing pacing;
-    while (!gStopped) {
-        DWORD start = GetTickCount();
+    FrameLoop loop;
+    loop.window = window;
+    loop.periodMs = kFramePeriodMs;
+    loop.frame = [&pacing](DWORD start) {
         pacing.NoteStart(start);
         AdvanceScene();
-        if (!PumpFrame(window, start)) break;
-    }
+    };
+    loop.message = [](const MSG& msg) { return !IsStopMessage(msg.message); };
+    loop.stopped = [] { return gStopped != FALSE; };
+    RunFrames(loop);
     if (FrameReportWanted()) WriteFrameReport(pacing);
     SendMessageA(window, WM_CLOSE, 0, 0);
 }
