@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get lines are printed, to be run as root, and the script fails.
 set -eu
@@ -21,6 +21,9 @@ for group in "$@"; do
     # (with its pam_matrix module): the password check against a test account; openbox, wmctrl:
     # the locked saver attacked through a real window manager.
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox libpam-wrapper openbox wmctrl" ;;
+    # sway (its headless backend), grim (screenshots), wtype (typed keys): the saver on a
+    # Wayland compositor without X.
+    wayland) packages="$packages sway grim wtype" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb x11-apps x11-utils" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
