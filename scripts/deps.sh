@@ -1,11 +1,12 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland, wine)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get lines are printed, to be run as root, and the script fails.
 set -eu
 
 packages=""
+wine32=""
 for group in "$@"; do
     case "$group" in
     # libx11-dev, libxext-dev, libxrandr-dev: the SDL backend speaks to the X display itself
@@ -24,6 +25,9 @@ for group in "$@"; do
     # sway (its headless backend), grim (screenshots), wtype (typed keys): the saver on a
     # Wayland compositor without X.
     wayland) packages="$packages sway grim wtype" ;;
+    # wine, wine64: the Windows files run on a virtual X screen; wine32 of the i386
+    # architecture (below) runs the 32-bit ones.
+    wine) packages="$packages wine wine64" wine32=yes ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb x11-apps x11-utils" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
@@ -45,19 +49,48 @@ for p in $packages; do
     esac
 done
 
-[ -z "$missing" ] && exit 0
+# wine32:i386 needs the i386 architecture, which root adds where it is missing. A mirror that
+# serves no i386 packages leaves the 32-bit Windows files unrun (their tests say so): no failure.
+i386_line=""
+if [ -n "$wine32" ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q ' installed$'; then
+    i386_line="apt-get install -y -q --no-install-recommends wine32:i386"
+    dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 ||
+        i386_line="dpkg --add-architecture i386 && apt-get update -q && $i386_line"
+fi
+
+[ -z "$missing" ] && [ -z "$i386_line" ] && exit 0
 
 # The packages only recommended are left out: nothing here needs them.
 install="apt-get install -y -q --no-install-recommends$missing"
 if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing missing packages:$missing"
+    echo "Installing missing packages:$missing${i386_line:+ wine32:i386}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     # shellcheck disable=SC2086
-    $install
+    [ -z "$missing" ] || $install
+    if [ -n "$i386_line" ]; then
+        added=""
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            dpkg --add-architecture i386
+            added=yes
+            apt-get update -q || true
+        fi
+        if ! apt-get install -y -q --no-install-recommends wine32:i386; then
+            echo "deps.sh: wine32:i386 could not be installed (does the mirror serve i386?);" \
+                "the 32-bit Windows files will not be run under Wine"
+            # An architecture that the mirror does not serve would fail every later update.
+            [ -z "$added" ] || dpkg --remove-architecture i386
+        fi
+    fi
 else
-    echo "Pyxle needs these Debian packages, which are not installed:$missing" >&2
-    echo "Install them as root with:" >&2
-    echo "    apt-get update -q && $install" >&2
-    exit 1
+    if [ -n "$missing" ]; then
+        echo "Pyxle needs these Debian packages, which are not installed:$missing" >&2
+        echo "Install them as root with:" >&2
+        echo "    apt-get update -q && $install" >&2
+    fi
+    if [ -n "$i386_line" ]; then
+        echo "The 32-bit Windows files run under Wine with wine32:i386; install it as root with:" >&2
+        echo "    $i386_line" >&2
+    fi
+    [ -z "$missing" ] || exit 1
 fi
