@@ -6,7 +6,7 @@
 #   shows NAME / window_id NAME [SECONDS]   a window on screen, now / waited for
 #   geometry_of ID / area_of ID             where a window's inside is
 #   shot NAME [GEOMETRY]                    the screen (or a part) as OUT_DIR/NAME.png
-#   tiles_with_colour, pixels_differing, sprites_moving
+#   tiles_with_colour, brightest_outside, pixels_differing, sprites_moving
 [ -z "${_lib_screen:-}" ] || return 0
 _lib_screen=1
 . "$here/scripts/lib/checks.sh"
@@ -56,6 +56,12 @@ tiles_with_colour() {
     # shellcheck disable=SC2086
     convert "$1" $_crop -crop 4x4@ +repage -format '%[fx:maxima]\n' info: |
         awk '$1 > 0 { n++ } END { print n + 0 }'
+}
+
+# brightest_outside PNG X Y WIDTH HEIGHT: the brightest channel value (0..1) outside a rectangle.
+brightest_outside() {
+    convert "$1" -fill black -draw "rectangle $2,$3 $(($2 + $4 - 1)),$(($3 + $5 - 1))" \
+        -format '%[fx:maxima]' info:
 }
 
 # pixels_differing A B [GEOMETRY]: how many pixels differ between pictures A and B (within

@@ -35,12 +35,6 @@ drawing_window_of() {
         END { if (!found) print self }'
 }
 
-# brightest_outside PNG X Y WIDTH HEIGHT: the brightest channel value (0..1) outside a rectangle.
-brightest_outside() {
-    convert "$1" -fill black -draw "rectangle $2,$3 $(($2 + $4 - 1)),$(($3 + $5 - 1))" \
-        -format '%[fx:maxima]' info:
-}
-
 # Default settings: an empty registry of its own.
 use_settings "$work/config"
 
