@@ -8,6 +8,7 @@
 #include "base/mFile.h"
 #include "graphics/BitmapColors.h"
 #include "graphics/DefaultPalette.h"
+#include "platform/color_cells.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -148,23 +149,10 @@ HPALETTE mBitmap::MakeIdentityPalette(int32_t remapPixels) {
 }
 
 int32_t mBitmap::NearestColor(const RGBQUAD* color) {
-    uint32_t n = TableSize(info);
     if (!color) return -1;
-    const RGBQUAD* table = info->colors;
-    uint32_t best = UINT32_MAX;
-    int32_t result = -1;
-    for (uint32_t i = 0; i < n; i++) {
-        int32_t r = int32_t(color->rgbRed) - table[i].rgbRed;
-        int32_t g = int32_t(color->rgbGreen) - table[i].rgbGreen;
-        int32_t b = int32_t(color->rgbBlue) - table[i].rgbBlue;
-        uint32_t d = uint32_t(r * r + g * g + b * b);
-        if (d < best) {
-            best = d;
-            result = int32_t(i);
-            if (d <= 1) break;
-        }
-    }
-    return result;
+    return pyxle::platform::NearestColorIndex(reinterpret_cast<const uint8_t*>(info->colors),
+                                              TableSize(info), color->rgbRed, color->rgbGreen,
+                                              color->rgbBlue);
 }
 
 int32_t mBitmap::BuildRemap(mBitmap* target) {

@@ -3,7 +3,13 @@
 #include "media/mImageBitmap.h"
 
 #include "base/GlobalBlock.h"
+#include "platform/color_cells.h"
 #include "platform/kernel.h"
+
+using pyxle::platform::ColorCell;
+using pyxle::platform::ColorCell555;
+using pyxle::platform::FillColorCells;
+using pyxle::platform::kColorCells;
 
 mImageBitmap::mImageBitmap()
     : imageInfo(&fileRecord), frameInfo(&frameRecord), targetInfo(nullptr), target(nullptr),
@@ -86,33 +92,18 @@ void mImageBitmap::BuildConvertTable() {
     if (sourceDepth <= 8 || !target) return;
     int64_t targetDepth = int64_t(targetInfo->bitCount) * targetInfo->planes;
     if (targetDepth > 8) return;
-    convertBlock = GlobalAlloc(GMEM_MOVEABLE, 4096);
+    convertBlock = GlobalAlloc(GMEM_MOVEABLE, kColorCells);
     if (!convertBlock) return;
     convertTable = static_cast<uint8_t*>(GlobalLock(convertBlock));
     if (!convertTable) {
         FreeConvertTable();
         return;
     }
-    // Each 4-bit step stands for the 8-bit value it spreads to (step 15 is 255), so white
-    // stays white and black black.
-    for (int32_t i = 0; i < 4096; i++) {
-        RGBQUAD color{};
-        color.rgbRed = uint8_t((i >> 8) * 17);
-        color.rgbGreen = uint8_t(((i >> 4) & 15) * 17);
-        color.rgbBlue = uint8_t((i & 15) * 17);
-        int32_t nearest = target->NearestColor(&color);
-        convertTable[i] = uint8_t(nearest < 0 ? 0 : nearest);
-    }
+    FillColorCells(convertTable, [this](uint8_t red, uint8_t green, uint8_t blue) {
+        RGBQUAD color{blue, green, red, 0};
+        return target->NearestColor(&color);
+    });
 }
-
-namespace {
-
-// Index of the conversion table for 8-bit red, green and blue.
-inline int32_t ConvertIndex(uint8_t red, uint8_t green, uint8_t blue) {
-    return (red & 0xF0) * 16 + (green & 0xF0) + blue / 16;
-}
-
-} // namespace
 
 void mImageBitmap::ConvertRow(const uint8_t* source, uint8_t* destination, int32_t count,
                               int32_t planeStride) {
@@ -145,23 +136,20 @@ void mImageBitmap::ConvertRow(const uint8_t* source, uint8_t* destination, int32
             const uint8_t* green = source + planeStride;
             const uint8_t* blue = green + planeStride;
             for (int32_t i = 0; i < count; i++)
-                destination[i] = table[ConvertIndex(source[i], green[i], blue[i])];
+                destination[i] = table[ColorCell(source[i], green[i], blue[i])];
         }
         return;
     case 16:
-        // 5 bits each, red highest; the top 4 bits of each make the table index.
+        // 5 bits each, red highest.
         if (!table) return;
-        for (int32_t i = 0; i < count; i++) {
-            uint32_t word = GetU16(source + 2 * i);
-            uint32_t red = (word >> 11) & 15, green = (word >> 6) & 15, blue = (word >> 1) & 15;
-            destination[i] = table[red << 8 | green << 4 | blue];
-        }
+        for (int32_t i = 0; i < count; i++)
+            destination[i] = table[ColorCell555(GetU16(source + 2 * i))];
         return;
     case 24:
         if (!table) return;
         for (int32_t i = 0; i < count; i++) {
             const uint8_t* p = source + 3 * i;
-            destination[i] = table[ConvertIndex(p[2], p[1], p[0])];
+            destination[i] = table[ColorCell(p[2], p[1], p[0])];
         }
         return;
     default:

@@ -3,6 +3,7 @@
 // so that others never load libavcodec: Cinepak and Microsoft Video 1. Each decoded picture, in
 // whatever colour format the codec gives, is reduced to the output's 8-bit colour table through a
 // table of 4-bit red, green and blue.
+#include "platform/color_cells.h"
 #include "platform/vfw/vfw_private.h"
 #include "platform/vfw_avcodec.h"
 
@@ -20,6 +21,10 @@ extern "C" {
 namespace pyxle::platform::vfw {
 
 namespace {
+
+using pyxle::platform::ColorCell;
+using pyxle::platform::FillColorCells;
+using pyxle::platform::kColorCells;
 
 struct CodecName {
     DWORD handler;
@@ -129,30 +134,17 @@ private:
         context_ = nullptr;
     }
 
-    // The nearest entry of the output's colour table for every 4-bit red, green and blue.
+    // The colour cells of the output's colour table, made again only when the table changed.
     void BuildTable(const BITMAPINFOHEADER* output) {
         const RGBQUAD* colors = ColorTable(output);
         if (!table_.empty() && std::memcmp(colors, tableColors_, sizeof tableColors_) == 0) return;
         std::memcpy(tableColors_, colors, sizeof tableColors_);
-        table_.assign(4096, 0);
-        for (int32_t cell = 0; cell < 4096; cell++) {
-            int32_t r = (cell >> 8) * 17, g = (cell >> 4 & 15) * 17, b = (cell & 15) * 17;
-            int32_t best = 0, bestDistance = INT32_MAX;
-            for (int32_t i = 0; i < kMaxColors; i++) {
-                int32_t dr = colors[i].rgbRed - r, dg = colors[i].rgbGreen - g,
-                        db = colors[i].rgbBlue - b;
-                int32_t d = dr * dr + dg * dg + db * db;
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = i;
-                }
-            }
-            table_[size_t(cell)] = uint8_t(best);
-        }
+        table_.assign(kColorCells, 0);
+        FillColorCells(table_.data(), reinterpret_cast<const uint8_t*>(tableColors_), kMaxColors);
     }
 
     uint8_t Nearest(uint32_t r, uint32_t g, uint32_t b) const {
-        return table_[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
+        return table_[size_t(ColorCell(r, g, b))];
     }
 
     void Reduce(const BITMAPINFOHEADER* output, uint8_t* bits) {
