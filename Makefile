@@ -88,6 +88,13 @@ fuzz-smoke fuzz:
 bench: build
 	@scripts/bench.sh
 
+# The Debian package build/deb/pyxle_VERSION_ARCH.deb, built with Debian's own tools from a
+# clean copy of the tree, and checked by lintian (scripts/deb.sh); as any user.
+.PHONY: deb
+deb:
+	@scripts/deps.sh build deb
+	@scripts/deb.sh build/deb
+
 # Draws the saver's four FLIC animations again, into saver/.
 # Only the generator is built first, as the rest of the build embeds what it writes.
 art: deps

@@ -28,6 +28,9 @@ for group in "$@"; do
     # wine, wine64: the Windows files run on a virtual X screen; wine32 of the i386
     # architecture (below) runs the 32-bit ones.
     wine) packages="$packages wine wine64" wine32=yes ;;
+    # The Debian package's build (dpkg-buildpackage and debhelper's dh, as any user: the package
+    # needs no root to build, so no fakeroot either) and its check (lintian).
+    deb) packages="$packages build-essential debhelper dpkg-dev lintian" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb x11-apps x11-utils" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;
