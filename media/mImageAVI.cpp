@@ -84,6 +84,7 @@ int32_t mImageAVI::Open() {
     f.dirtyBottom = f.height;
     state->trackCount = 0;
     hasAudioFormat = 0;
+    shortFrameTold = 0;
     decodedFrame = -1;
     SkipChunk();
 
@@ -221,10 +222,14 @@ int32_t mImageAVI::AllocateFrameBuffer(int64_t size) {
 
 int64_t mImageAVI::MaxFrameBytes() const {
     // Run-length data at its worst: a literal of every pixel, two escape bytes per 255 of
-    // them and per line; uncompressed data: the padded rows. Twice the picture is above both.
-    int64_t picture = (std::max<int64_t>(frameInfo->width, 0) + 3) / 4 * 4 *
-                      std::max<int64_t>(frameInfo->height, 0);
-    return std::min<int64_t>(2 * picture + 65536, INT32_MAX);
+    // them and per line; twice the 8-bit picture is above it. Uncompressed data: the padded
+    // rows at the format's depth (at most 32 bits).
+    int64_t width = std::max<int64_t>(frameInfo->width, 0);
+    int64_t height = std::max<int64_t>(frameInfo->height, 0);
+    int64_t picture = (width + 3) / 4 * 4 * height;
+    int64_t bits = videoFormat ? std::clamp<int64_t>(videoFormat->bmiHeader.biBitCount, 8, 32) : 8;
+    int64_t rows = (width * bits + 31) / 32 * 4 * height;
+    return std::min<int64_t>(std::max(2 * picture, rows) + 65536, INT32_MAX);
 }
 
 // The index follows the "movi" list; without it the flag is cleared.

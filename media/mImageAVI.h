@@ -78,4 +78,5 @@ private:
     int64_t indexEnd = 0;       // file offset just past the index's entries
     int64_t moviEnd = 0;        // file offset just past the "movi" list
     int32_t hasAudioFormat = 0; // the chosen audio stream's format was read
+    int32_t shortFrameTold = 0; // a frame shorter than its picture was reported since Open
 };

@@ -69,8 +69,13 @@ int32_t mImageAVI::DecodeFrame() {
         }
         if (!NextChunk()) return 0;
     }
-    ICDecompress(decompressor, 0, &videoFormat->bmiHeader, frameBuffer, frameBitmap.info->header,
-                 frameBitmap.info->bits);
+    DWORD decoded = ICDecompress(decompressor, 0, &videoFormat->bmiHeader, frameBuffer,
+                                 frameBitmap.info->header, frameBitmap.info->bits);
+    if (decoded == DWORD(ICERR_BADIMAGESIZE) && !shortFrameTold) {
+        // Drawn as far as it goes; told once a movie, as the frames after it may be short too.
+        shortFrameTold = 1;
+        ReportWarning(kClassImageAVI, kErrFileRead, "a frame is shorter than its picture");
+    }
     decodedFrame = frameInfo->current;
     if (autoKey == 1) {
         int32_t kept = frameInfo->transparent;

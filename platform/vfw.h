@@ -23,6 +23,7 @@ typedef struct HIC__* HIC;
 #define ICERR_BADFORMAT -2L
 #define ICERR_BADPARAM -6L
 #define ICERR_BADHANDLE -8L
+#define ICERR_BADIMAGESIZE -201L
 
 #define ICM_USER 0x4000
 #define ICM_DECOMPRESS_QUERY (ICM_USER + 11)
@@ -40,7 +41,8 @@ HIC ICOpen(DWORD fccType, DWORD fccHandler, UINT wMode);
 // ICERR_UNSUPPORTED. ICM_DECOMPRESS_END: ICERR_OK.
 LRESULT ICSendMessage(HIC hic, UINT msg, UINT_PTR dw1, UINT_PTR dw2);
 // Decodes one frame of format->biSizeImage bytes at `data` into `bits`, laid out as `output`
-// says, after a successful ICM_DECOMPRESS_BEGIN of those formats.
+// says, after a successful ICM_DECOMPRESS_BEGIN of those formats. ICERR_BADIMAGESIZE: the
+// frame holds fewer bytes than its picture needs; what it holds was decoded.
 DWORD ICDecompress(HIC hic, DWORD flags, LPBITMAPINFOHEADER format, LPVOID data,
                    LPBITMAPINFOHEADER output, LPVOID bits);
 LRESULT ICClose(HIC hic);

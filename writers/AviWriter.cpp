@@ -2,6 +2,8 @@
 // tests play.
 #include "writers/AviWriter.h"
 
+#include <algorithm>
+
 namespace avifix {
 
 std::vector<uint8_t> VideoFormat(int32_t width, int32_t height, uint32_t compression,
@@ -23,6 +25,100 @@ std::vector<uint8_t> VideoFormat(int32_t width, int32_t height, uint32_t compres
         f.insert(f.end(), {uint8_t(v / 2), uint8_t(255 - v), v, 0}); // blue, green, red
     }
     return f;
+}
+
+uint16_t BitsOf(DeepLayout layout) {
+    switch (layout) {
+    case DeepLayout::Rgb555:
+    case DeepLayout::Rgb565:
+        return 16;
+    case DeepLayout::Bgr24:
+        return 24;
+    case DeepLayout::Bgrx32:
+        return 32;
+    }
+    return 0;
+}
+
+std::vector<uint8_t> DeepVideoFormat(int32_t width, int32_t height, DeepLayout layout) {
+    const bool fields = layout == DeepLayout::Rgb565;
+    const uint32_t bits = BitsOf(layout);
+    std::vector<uint8_t> f;
+    Put32(f, 40);
+    Put32(f, uint32_t(width));
+    Put32(f, uint32_t(height));
+    Put16(f, 1);
+    Put16(f, bits);
+    Put32(f, fields ? 3 /* BI_BITFIELDS */ : 0 /* BI_RGB */);
+    Put32(f, uint32_t((int64_t(width) * bits + 31) / 32 * 4 * (height < 0 ? -height : height)));
+    Put32(f, 0);
+    Put32(f, 0);
+    Put32(f, 0);
+    Put32(f, 0);
+    if (fields) {
+        Put32(f, 0xF800);
+        Put32(f, 0x07E0);
+        Put32(f, 0x001F);
+    }
+    return f;
+}
+
+std::vector<uint8_t> DeepRows(const DeepPicture& p, DeepLayout layout, bool topDown, uint8_t pad) {
+    std::vector<uint8_t> out;
+    for (int32_t i = 0; i < p.height; i++) {
+        const int32_t y = topDown ? i : p.height - 1 - i;
+        const size_t start = out.size();
+        for (int32_t x = 0; x < p.width; x++) {
+            const uint32_t c = p.At(x, y);
+            const uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+            switch (layout) {
+            case DeepLayout::Rgb555:
+                Put16(out, (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+                break;
+            case DeepLayout::Rgb565:
+                Put16(out, (r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+                break;
+            case DeepLayout::Bgr24:
+                out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
+                break;
+            case DeepLayout::Bgrx32:
+                out.insert(out.end(), {uint8_t(b), uint8_t(g), uint8_t(r), pad});
+                break;
+            }
+        }
+        while ((out.size() - start) % 4 != 0) out.push_back(pad);
+    }
+    return out;
+}
+
+Movie DeepMovie(const std::vector<DeepPicture>& pictures, DeepLayout layout, bool topDown,
+                uint32_t handler) {
+    Movie m;
+    m.width = pictures.at(0).width;
+    m.height = pictures[0].height;
+    Stream video;
+    video.handler = handler;
+    video.format = DeepVideoFormat(m.width, topDown ? -m.height : m.height, layout);
+    video.length = uint32_t(pictures.size());
+    m.streams.push_back(video);
+    for (const DeepPicture& p : pictures)
+        m.chunks.push_back(
+            {avi::ChunkId(0, avi::kUncompressedVideo), DeepRows(p, layout, topDown), true});
+    return m;
+}
+
+DeepPicture ColorRamp(int32_t width, int32_t height, int32_t k) {
+    DeepPicture p{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int32_t y = 0; y < height; y++) {
+        for (int32_t x = 0; x < width; x++) {
+            uint32_t r = uint32_t(x * 255 / std::max(width - 1, 1));
+            uint32_t g = uint32_t(y * 255 / std::max(height - 1, 1));
+            uint32_t b = uint32_t((x + y) * 37 + k * 16) & 255;
+            p.rgb[size_t(y) * size_t(width) + size_t(x)] =
+                x == k % width ? 0xFFFFFF : r << 16 | g << 8 | b;
+        }
+    }
+    return p;
 }
 
 std::vector<uint8_t> AudioFormat(uint32_t rate, uint16_t channels, uint16_t bits) {

@@ -1,7 +1,7 @@
 // AVI files made for tests: video streams of 8-bit pictures (run-length or uncompressed) with
-// their palette, audio streams of PCM bytes, the movie's chunks in order (optionally inside
-// "rec " lists), palette-change chunks, and an index; every number settable so that a test can
-// make it lie.
+// their palette or of uncompressed 16-, 24- and 32-bit pictures, audio streams of PCM bytes, the
+// movie's chunks in order (optionally inside "rec " lists), palette-change chunks, and an index;
+// every number settable so that a test can make it lie.
 #pragma once
 
 #include "media/AviFormat.h"
@@ -62,6 +62,35 @@ struct Movie {
 // i/2), or of the given colours.
 std::vector<uint8_t> VideoFormat(int32_t width, int32_t height, uint32_t compression,
                                  int32_t colors = 256, uint8_t shift = 0);
+
+// How the pixels of a deep (16-, 24- or 32-bit) uncompressed picture are stored.
+enum class DeepLayout { Rgb555, Rgb565, Bgr24, Bgrx32 };
+uint16_t BitsOf(DeepLayout layout);
+
+// A BITMAPINFOHEADER of a deep uncompressed picture: BI_RGB, or for 5-6-5 BI_BITFIELDS with its
+// three masks after the header.
+std::vector<uint8_t> DeepVideoFormat(int32_t width, int32_t height, DeepLayout layout);
+
+// A picture of 24-bit colours, 0xRRGGBB, row 0 the top row.
+struct DeepPicture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t At(int32_t x, int32_t y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The picture's rows as the layout stores them, each padded to 4 bytes with `pad`, bottom row
+// first unless `topDown`.
+std::vector<uint8_t> DeepRows(const DeepPicture& p, DeepLayout layout, bool topDown,
+                              uint8_t pad = 0);
+
+// A movie of one uncompressed deep video stream (handler `handler`) whose frame k is
+// pictures[k], its rows top-down when `topDown` (the format's height negative).
+Movie DeepMovie(const std::vector<DeepPicture>& pictures, DeepLayout layout, bool topDown,
+                uint32_t handler = 0);
+
+// Picture k of a small deep animation: a colour ramp over the picture, with a white bar that
+// moves one pixel a frame.
+DeepPicture ColorRamp(int32_t width, int32_t height, int32_t k);
 
 // A PCM WAVEFORMATEX.
 std::vector<uint8_t> AudioFormat(uint32_t rate = 22050, uint16_t channels = 1, uint16_t bits = 8);

@@ -8,7 +8,7 @@ namespace {
 
 const DecompressorEntry kBuiltIn[] = {
     {TakesRle8, MakeRle8Decompressor},
-    {TakesDib8, MakeDib8Decompressor},
+    {TakesDib, MakeDibDecompressor},
 };
 
 // Decompressors that a program added at start, tried after the built-in ones.

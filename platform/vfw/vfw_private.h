@@ -38,9 +38,9 @@ struct DecompressorEntry {
 void AddDecompressor(const DecompressorEntry& entry);
 
 std::unique_ptr<Decompressor> MakeRle8Decompressor(DWORD handler);
-std::unique_ptr<Decompressor> MakeDib8Decompressor(DWORD handler);
+std::unique_ptr<Decompressor> MakeDibDecompressor(DWORD handler);
 bool TakesRle8(DWORD handler);
-bool TakesDib8(DWORD handler);
+bool TakesDib(DWORD handler);
 
 // ---- Shared checks
 // An 8-bit BI_RGB picture with a plain header, width above 0 and height not 0.

@@ -1,11 +1,15 @@
-// The AVI reader over files made by the test writer: run-length and uncompressed frames,
-// palette changes, the choice of streams, the audio track fed to the wave device, seeks with
-// and without the index, and files that lie.
+// The AVI reader over files made by the test writer: run-length and uncompressed frames (8-bit,
+// and 16-, 24- and 32-bit ones reduced to the frame's colours), palette changes, the choice of
+// streams, the audio track fed to the wave device, seeks with and without the index, and files
+// that lie.
 #include "media/mImageAVI.h"
 #include "platform/user.h"
 #include "tests/support/PlatformTest.h"
 #include "writers/AviWriter.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +382,121 @@ TEST_F(AviTest, ObjectsDestroyedWhileHeldWarnAndFreeEverything) {
     EXPECT_EQ(screen.useCount, 0);
     screen.Release();
     EXPECT_EQ(TestLiveGlobalBlocks(), blocksBefore);
+}
+
+// ---- Uncompressed 16-, 24- and 32-bit video
+
+// Every channel's distance between the colours shown and the picture's: the largest and the
+// mean.
+struct ColorError {
+    int32_t most = 0;
+    double mean = 0;
+};
+
+// Uncompressed deep movies, bottom-up and top-down, at odd widths and under each handler code
+// of uncompressed video, reduced to the frame bitmap's colours (the default palette: a deep
+// movie has none of its own). A white bar stays white; every colour comes close.
+TEST_F(AviTest, DeepUncompressedMoviesReduceToTheFramesColours) {
+    using avifix::DeepLayout;
+    struct Case {
+        const char* what;
+        DeepLayout layout;
+        bool topDown;
+        uint32_t handler;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"24-bit", DeepLayout::Bgr24, false, FourCC("DIB "), 7, 5},
+        {"24-bit top-down", DeepLayout::Bgr24, true, 0, 5, 3},
+        {"5-5-5", DeepLayout::Rgb555, false, FourCC("RGB "), 9, 4},
+        {"5-5-5 top-down", DeepLayout::Rgb555, true, FourCC("raw "), 3, 6},
+        {"5-6-5 bit fields", DeepLayout::Rgb565, false, FourCC("DIB "), 6, 5},
+        {"32-bit", DeepLayout::Bgrx32, true, 0, 5, 4},
+        // Frames larger than twice the 8-bit picture: the frame buffer still takes them whole.
+        {"24-bit, 401 by 300", DeepLayout::Bgr24, false, 0, 401, 300},
+        {"32-bit, 256 by 160", DeepLayout::Bgrx32, false, 0, 256, 160},
+    };
+    RGBQUAD defaults[256];
+    mBitmap::LoadDefaultPalette(defaults);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<avifix::DeepPicture> pictures;
+        for (int k = 0; k < 3; k++) pictures.push_back(avifix::ColorRamp(c.width, c.height, k));
+        auto r = Reader(avifix::DeepMovie(pictures, c.layout, c.topDown, c.handler));
+        Start(*r);
+        EXPECT_EQ(r->frameInfo->bitCount, 8);
+        ASSERT_NE(r->frameInfo->palette, nullptr);
+        EXPECT_EQ(std::memcmp(r->frameInfo->palette, defaults, sizeof defaults), 0);
+        for (int k = 0; k < 3; k++) {
+            ASSERT_EQ(r->SeekFrame(k, 0), k);
+            ASSERT_EQ(r->Draw(0, 0, nullptr), k);
+            rle8::Picture shown = Shown();
+            ColorError error;
+            int64_t sum = 0;
+            for (int32_t y = 0; y < c.height; y++) {
+                for (int32_t x = 0; x < c.width; x++) {
+                    const RGBQUAD& got = r->frameInfo->palette[shown[size_t(y)][size_t(x)]];
+                    uint32_t want = pictures[size_t(k)].At(x, y);
+                    if (x == k) {
+                        EXPECT_EQ(got.rgbRed & got.rgbGreen & got.rgbBlue, 255) << x << "," << y;
+                    }
+                    for (int32_t d : {int32_t(want >> 16 & 255) - got.rgbRed,
+                                      int32_t(want >> 8 & 255) - got.rgbGreen,
+                                      int32_t(want & 255) - got.rgbBlue}) {
+                        error.most = std::max(error.most, std::abs(d));
+                        sum += std::abs(d);
+                    }
+                }
+            }
+            error.mean = double(sum) / (3.0 * c.width * c.height);
+            EXPECT_LT(error.mean, 20.0) << "frame " << k;
+            EXPECT_LT(error.most, 72) << "frame " << k;
+        }
+        r->SetTarget(nullptr);
+    }
+    EXPECT_TRUE(TestMessageBoxes().empty());
+}
+
+// A frame shorter than its rows is drawn as far as it goes, over what the frame before left,
+// and told once a movie; an empty chunk (a dropped frame) shows the frame before, untold.
+TEST_F(AviTest, ShortDeepFramesAreDrawnAsFarAsTheyGoAndToldOnce) {
+    using avifix::DeepLayout;
+    std::vector<avifix::DeepPicture> pictures;
+    for (int k = 0; k < 4; k++) pictures.push_back(avifix::ColorRamp(5, 3, k + 1));
+    Movie m = avifix::DeepMovie(pictures, DeepLayout::Bgr24, true, 0);
+    m.chunks[1].data.resize(16 + 6); // the top row, two pixels of the next
+    m.chunks[2].data.clear();
+    m.chunks[3].data.resize(5);
+    for (bool inMemory : {false, true}) {
+        auto r = Reader(m, inMemory);
+        Start(*r);
+        ASSERT_EQ(r->Draw(0, 0, nullptr), 0);
+        rle8::Picture first = Shown();
+        EXPECT_TRUE(TakeReports().empty());
+        ASSERT_EQ(r->SeekFrame(1, 0), 1);
+        ASSERT_EQ(r->Draw(0, 0, nullptr), 1);
+        rle8::Picture second = Shown();
+        EXPECT_EQ(TakeReports(),
+                  std::vector<std::string>{
+                      "mImageAVI|File read error:a frame is shorter than its picture"});
+        // The bar moved from x 1 to x 2: in the rows the frame holds, not in the others.
+        EXPECT_NE(second[0], first[0]);
+        EXPECT_EQ(second[1][4], first[1][4]);
+        EXPECT_EQ(second[2], first[2]);
+        ASSERT_EQ(r->SeekFrame(2, 0), 2);
+        ASSERT_EQ(r->Draw(0, 0, nullptr), 2);
+        EXPECT_EQ(Shown(), second);
+        ASSERT_EQ(r->SeekFrame(3, 0), 3);
+        ASSERT_EQ(r->Draw(0, 0, nullptr), 3);
+        EXPECT_TRUE(TakeReports().empty()); // told once
+        // A new Open (from the file's start) tells again.
+        r->Seek(0, 0);
+        ASSERT_EQ(r->Open(), 1);
+        r->SeekFrame(1, 0);
+        ASSERT_EQ(r->Draw(0, 0, nullptr), 1);
+        EXPECT_EQ(TakeReports().size(), 1u);
+        r->SetTarget(nullptr);
+    }
 }
 
 // Files that lie are refused or drawn clipped; nothing is read or written outside its

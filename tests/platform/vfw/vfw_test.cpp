@@ -1,8 +1,10 @@
-// The video compression manager and its 8-bit decompressors: run-length and uncompressed
-// pictures into bottom-up and top-down outputs, refused formats, and lying data that must stay
-// inside the compressed bytes and the output picture.
+// The video compression manager and its decompressors: run-length and uncompressed 8-bit
+// pictures and uncompressed 16-, 24- and 32-bit ones into bottom-up and top-down 8-bit outputs,
+// refused formats, and lying data that must stay inside the compressed bytes and the output
+// picture.
 #include "platform/vfw.h"
 #include "platform/vfw_avcodec.h"
+#include "writers/AviWriter.h"
 #include "writers/Rle8Writer.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +85,10 @@ rle8::Picture RandomPicture(int32_t width, int32_t height, unsigned seed, int co
     return p;
 }
 
-// Opens `handler`, begins towards `output`, decodes `data` (exactly its size), closes.
-LRESULT Decode(DWORD handler, Format& input, std::vector<uint8_t> data, Output& output) {
+// Opens `handler`, begins towards `output`, decodes `data` (exactly its size), closes; what
+// ICDecompress answered in `decoded`.
+LRESULT Decode(DWORD handler, Format& input, std::vector<uint8_t> data, Output& output,
+               DWORD* decoded = nullptr) {
     HIC hic = ICOpen(ICTYPE_VIDEO, handler, ICMODE_FASTDECOMPRESS);
     EXPECT_NE(hic, nullptr);
     if (!hic) return -1;
@@ -95,7 +99,9 @@ LRESULT Decode(DWORD handler, Format& input, std::vector<uint8_t> data, Output& 
         // A copy of exactly the data's size, so that ASan sees any read past it.
         std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size() ? data.size() : 1]);
         if (!data.empty()) std::memcpy(exact.get(), data.data(), data.size());
-        ICDecompress(hic, 0, input.get(), exact.get(), output.format.get(), output.bits());
+        DWORD result =
+            ICDecompress(hic, 0, input.get(), exact.get(), output.format.get(), output.bits());
+        if (decoded) *decoded = result;
         ICSendMessage(hic, ICM_DECOMPRESS_END, 0, 0);
     }
     ICClose(hic);
@@ -258,6 +264,238 @@ TEST(VfwTest, UncompressedFramesKeepTheirRowOrderAndPadding) {
     EXPECT_EQ(output.At(2, 1), 0xEE);
     EXPECT_EQ(output.At(0, 2), 0xEE);
     EXPECT_TRUE(output.GuardsIntact());
+}
+
+// ---- Deep uncompressed pictures
+
+using avifix::DeepLayout;
+
+// A deep input format: BI_RGB, or BI_BITFIELDS with its masks where the colours would stand.
+struct DeepKind {
+    const char* name;
+    DeepLayout layout; // how the writer stores the pixels
+    DWORD compression;
+    uint32_t masks[3];
+};
+const DeepKind kDeepKinds[] = {
+    {"5-5-5", DeepLayout::Rgb555, BI_RGB, {}},
+    {"5-5-5 bit fields", DeepLayout::Rgb555, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}},
+    {"5-6-5 bit fields", DeepLayout::Rgb565, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}},
+    {"24-bit", DeepLayout::Bgr24, BI_RGB, {}},
+    {"32-bit", DeepLayout::Bgrx32, BI_RGB, {}},
+};
+
+Format MakeDeepFormat(int32_t width, int32_t height, WORD bits, DWORD compression,
+                      const uint32_t* masks = nullptr) {
+    Format f = MakeFormat(width, height, compression);
+    f.header.biBitCount = bits;
+    std::memset(f.colors, 0, sizeof f.colors);
+    if (masks) std::memcpy(f.colors, masks, 3 * sizeof(uint32_t));
+    return f;
+}
+Format MakeDeepFormat(int32_t width, int32_t height, const DeepKind& kind) {
+    return MakeDeepFormat(width, height, avifix::BitsOf(kind.layout), kind.compression,
+                          kind.compression == BI_BITFIELDS ? kind.masks : nullptr);
+}
+
+// Entry i of the output palette: a colour whose channels are multiples of 17, which every deep
+// layout and the 4-bit colour cells hold exactly, so that a pixel of that colour becomes i.
+RGBQUAD CellColor(int32_t i) {
+    return RGBQUAD{BYTE(17 * ((i * 7 + 3) & 15)), BYTE(17 * (i & 15)), BYTE(17 * (i >> 4)), 0};
+}
+uint32_t Rgb(RGBQUAD c) {
+    return uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+}
+
+void UseCellColors(Output& output) {
+    for (int32_t i = 0; i < 256; i++) output.format.colors[i] = CellColor(i);
+}
+
+// The deep picture whose pixel (x, y) has the colour of palette entry picture[y][x].
+avifix::DeepPicture InColors(const rle8::Picture& picture) {
+    avifix::DeepPicture p;
+    p.height = int32_t(picture.size());
+    p.width = int32_t(picture[0].size());
+    for (const auto& row : picture)
+        for (uint8_t v : row) p.rgb.push_back(Rgb(CellColor(v)));
+    return p;
+}
+
+TEST(VfwTest, DeepFramesReduceToTheOutputsColoursInEitherRowOrder) {
+    const DWORD handlers[] = {0, kDib, mmioFOURCC('R', 'G', 'B', ' '),
+                              mmioFOURCC('r', 'a', 'w', ' ')};
+    int32_t run = 0;
+    for (const DeepKind& kind : kDeepKinds) {
+        for (int32_t width : {1, 2, 3, 5, 7, 33}) {
+            const int32_t height = 4;
+            rle8::Picture picture = RandomPicture(width, height, unsigned(width * 31 + run), 256);
+            for (bool inputTopDown : {false, true}) {
+                // Row padding (and the unused byte of 32-bit pixels) set, to show leaks.
+                std::vector<uint8_t> data =
+                    avifix::DeepRows(InColors(picture), kind.layout, inputTopDown, 0x77);
+                for (int32_t outputSign : {1, -1}) {
+                    SCOPED_TRACE(testing::Message() << kind.name << ", width " << width
+                                                    << (inputTopDown ? ", top-down" : "")
+                                                    << (outputSign < 0 ? " into top-down" : ""));
+                    const DWORD handler = handlers[run++ % 4];
+                    Format input = MakeDeepFormat(width, inputTopDown ? -height : height, kind);
+                    Output output(width, height * outputSign);
+                    UseCellColors(output);
+                    DWORD decoded = 1;
+                    ASSERT_EQ(Decode(handler, input, data, output, &decoded), ICERR_OK);
+                    EXPECT_EQ(decoded, DWORD(ICERR_OK));
+                    EXPECT_EQ(output.Picture(), picture);
+                    EXPECT_TRUE(output.GuardsIntact());
+                    for (int32_t row = 0; row < height; row++)
+                        for (int32_t x = width; x < Stride(width); x++)
+                            EXPECT_EQ(output.bits()[row * Stride(width) + x], 0xEE);
+                }
+            }
+        }
+    }
+}
+
+// Colours between the cells' steps go to the cell of their top 4 bits, whose colour (step n
+// stands for 17 n) picks the nearest entry; the palette changing between frames changes them.
+TEST(VfwTest, DeepColoursGoThroughTheCellsOfTheOutputsCurrentColours) {
+    Format input = MakeDeepFormat(3, 1, 24, BI_RGB);
+    Output output(3, 1);
+    std::memset(output.format.colors, 0, sizeof output.format.colors);
+    output.format.colors[1] = RGBQUAD{0, 0, 200, 0}; // red 200
+    output.format.colors[2] = RGBQUAD{0, 0, 230, 0}; // red 230
+    output.format.colors[3] = RGBQUAD{255, 255, 255, 0};
+    // Red 207 is in cell 12 (204), nearest 200; red 208, nearer 200 too, is in cell 13 (221),
+    // nearest 230. Red and green 255 with a blue of 250 is white.
+    std::vector<uint8_t> row = {0, 0, 207, 0, 0, 208, 250, 255, 255, 0, 0, 0};
+    HIC hic = ICOpen(ICTYPE_VIDEO, 0, ICMODE_FASTDECOMPRESS);
+    ASSERT_NE(hic, nullptr);
+    input.header.biSizeImage = DWORD(row.size());
+    ASSERT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(input.get()),
+                            UINT_PTR(output.format.get())),
+              ICERR_OK);
+    ASSERT_EQ(ICDecompress(hic, 0, input.get(), row.data(), output.format.get(), output.bits()),
+              DWORD(ICERR_OK));
+    EXPECT_EQ(output.At(0, 0), 1);
+    EXPECT_EQ(output.At(1, 0), 2);
+    EXPECT_EQ(output.At(2, 0), 3);
+    // The output's colours change (as a palette change does to the frame bitmap): the next
+    // frame goes through cells made from the new ones.
+    output.format.colors[1] = RGBQUAD{0, 0, 0, 0};
+    ASSERT_EQ(ICDecompress(hic, 0, input.get(), row.data(), output.format.get(), output.bits()),
+              DWORD(ICERR_OK));
+    EXPECT_EQ(output.At(0, 0), 2);
+    EXPECT_EQ(output.At(2, 0), 3);
+    ICClose(hic);
+}
+
+// A frame that holds fewer bytes than its rows fills the pixels it holds whole and answers
+// ICERR_BADIMAGESIZE; an empty frame (a dropped one) changes nothing; a last row without its
+// padding is whole.
+TEST(VfwTest, ShortDeepFramesFillWhatTheyHoldAndSaySo) {
+    const int32_t width = 5, height = 3; // 24-bit rows of 15 bytes padded to 16
+    rle8::Picture picture = RandomPicture(width, height, 4, 256);
+    for (bool topDown : {false, true}) {
+        std::vector<uint8_t> whole =
+            avifix::DeepRows(InColors(picture), DeepLayout::Bgr24, topDown, 0x77);
+        // The stored rows in their order, top-down or not.
+        auto storedRow = [&](int32_t i) { return topDown ? i : height - 1 - i; };
+        struct Case {
+            size_t bytes;
+            DWORD answer;
+            int32_t rows, pixels; // whole stored rows, then pixels of the next one
+        };
+        for (const Case& c :
+             {Case{0, ICERR_OK, 0, 0}, Case{2, DWORD(ICERR_BADIMAGESIZE), 0, 0},
+              Case{16 + 7, DWORD(ICERR_BADIMAGESIZE), 1, 2},
+              Case{32 + 14, DWORD(ICERR_BADIMAGESIZE), 2, 4}, Case{32 + 15, ICERR_OK, 3, 0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.bytes << " bytes" << (topDown ? ", top-down" : ""));
+            Format input = MakeDeepFormat(width, topDown ? -height : height, 24, BI_RGB);
+            Output output(width, height);
+            UseCellColors(output);
+            std::vector<uint8_t> data(whole.begin(), whole.begin() + long(c.bytes));
+            DWORD decoded = 1;
+            ASSERT_EQ(Decode(0, input, data, output, &decoded), ICERR_OK);
+            EXPECT_EQ(decoded, c.answer);
+            for (int32_t i = 0; i < height; i++) {
+                int32_t y = storedRow(i);
+                for (int32_t x = 0; x < width; x++) {
+                    bool filled = i < c.rows || (i == c.rows && x < c.pixels);
+                    EXPECT_EQ(output.At(x, y), filled ? picture[size_t(y)][size_t(x)] : 0xEE)
+                        << x << "," << y;
+                }
+            }
+            EXPECT_TRUE(output.GuardsIntact());
+        }
+    }
+}
+
+// Widths whose rows run to megabytes, with a few bytes of data: only what the data holds is
+// read, only the picture is written.
+TEST(VfwTest, HostileDeepSizesStayInsideTheDataAndThePicture) {
+    for (WORD bits : {WORD(16), WORD(24), WORD(32)}) {
+        const int32_t width = 1 << 20;
+        Format input = MakeDeepFormat(width, -2, bits, BI_RGB);
+        Output output(width, 2);
+        DWORD decoded = 1;
+        ASSERT_EQ(Decode(kDib, input, std::vector<uint8_t>(10, 0xFF), output, &decoded), ICERR_OK)
+            << bits;
+        EXPECT_EQ(decoded, DWORD(ICERR_BADIMAGESIZE));
+        const int32_t pixels = 10 / (bits / 8);
+        EXPECT_NE(output.At(pixels - 1, 0), 0xEE) << bits;
+        EXPECT_EQ(output.At(pixels, 0), 0xEE) << bits;
+        EXPECT_EQ(output.At(0, 1), 0xEE) << bits;
+        EXPECT_TRUE(output.GuardsIntact());
+    }
+}
+
+// Only the deep layouts the decompressor knows are taken; a deep movie has no colours of its
+// own, so the output keeps its table.
+TEST(VfwTest, DeepFormatsAreTakenOnlyWhereTheLayoutIsKnown) {
+    const uint32_t rgb444[] = {0x0F00, 0x00F0, 0x000F};
+    const uint32_t bgr565[] = {0x001F, 0x07E0, 0xF800};
+    const uint32_t x888[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    struct Case {
+        const char* what;
+        Format input;
+        bool taken;
+    };
+    Format wideHeader = MakeDeepFormat(8, 4, 24, BI_RGB);
+    wideHeader.header.biSize = 52;
+    std::vector<Case> cases = {
+        {"4-bit", MakeDeepFormat(8, 4, 4, BI_RGB), false},
+        {"1-bit", MakeDeepFormat(8, 4, 1, BI_RGB), false},
+        {"48-bit", MakeDeepFormat(8, 4, 48, BI_RGB), false},
+        {"4-4-4 bit fields", MakeDeepFormat(8, 4, 16, BI_BITFIELDS, rgb444), false},
+        {"blue-high 5-6-5 bit fields", MakeDeepFormat(8, 4, 16, BI_BITFIELDS, bgr565), false},
+        {"32-bit bit fields", MakeDeepFormat(8, 4, 32, BI_BITFIELDS, x888), false},
+        {"24-bit bit fields", MakeDeepFormat(8, 4, 24, BI_BITFIELDS, x888), false},
+        {"24-bit run-length", MakeDeepFormat(8, 4, 24, BI_RLE8), false},
+        {"another header size", wideHeader, false},
+    };
+    for (const DeepKind& kind : kDeepKinds)
+        cases.push_back({kind.name, MakeDeepFormat(8, 4, kind), true});
+    for (Case& c : cases) {
+        HIC hic = ICOpen(ICTYPE_VIDEO, 0, ICMODE_FASTDECOMPRESS);
+        ASSERT_NE(hic, nullptr);
+        Output output(8, 4);
+        LRESULT expected = c.taken ? ICERR_OK : ICERR_BADFORMAT;
+        EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_QUERY, UINT_PTR(c.input.get()), 0), expected)
+            << c.what;
+        EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, UINT_PTR(c.input.get()),
+                                UINT_PTR(output.format.get())),
+                  expected)
+            << c.what;
+        if (c.taken) {
+            RGBQUAD kept = output.format.colors[9];
+            EXPECT_EQ(ICSendMessage(hic, ICM_DECOMPRESS_GET_PALETTE, UINT_PTR(c.input.get()),
+                                    UINT_PTR(output.format.get())),
+                      ICERR_UNSUPPORTED)
+                << c.what;
+            EXPECT_EQ(Rgb(output.format.colors[9]), Rgb(kept)) << c.what;
+        }
+        ICClose(hic);
+    }
 }
 
 // Behind the same interface, where the build has libavcodec: garbage frames of every size stay
