@@ -95,6 +95,22 @@ deb:
 	@scripts/deps.sh build deb
 	@scripts/deb.sh build/deb
 
+# The Windows files, cross-built with MinGW-w64: Pyxle.scr and pyxle-media.exe for 32-bit
+# Windows in build/windows-i686/bin/, for 64-bit Windows in build/windows-x86_64/bin/, each
+# checked to import only the system's own DLLs.
+WINDOWS_ARCHS ?= i686 x86_64
+.PHONY: windows
+windows:
+	@scripts/deps.sh windows
+	@for arch in $(WINDOWS_ARCHS); do \
+		cmake -S . -B build/windows-$$arch -DCMAKE_BUILD_TYPE=RelWithDebInfo --no-warn-unused-cli \
+			-DCMAKE_TOOLCHAIN_FILE=cmake/windows-$$arch.cmake >/dev/null && \
+		cmake --build build/windows-$$arch -j $(JOBS) && \
+		scripts/windows-imports.sh $$arch-w64-mingw32-objdump \
+			$$(ls build/windows-$$arch/bin/*.exe build/windows-$$arch/bin/*.scr 2>/dev/null) \
+			|| exit 1; \
+	done
+
 # Draws the saver's four FLIC animations again, into saver/.
 # Only the generator is built first, as the rest of the build embeds what it writes.
 art: deps

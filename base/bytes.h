@@ -8,8 +8,9 @@
 
 // Clones of a hot loop that use AVX2 where the processor has it, chosen once at load time.
 // Not under clang: its dispatcher gets a name of its own there, which callers in other files
-// do not reach.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// do not reach. Only where the loader resolves the choice (ELF's indirect functions): not on
+// Windows.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 #define PYXLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PYXLE_VECTOR_CLONES

@@ -74,7 +74,7 @@ void mDirector::Present() {
         ForEachChangedBatch([this, dc](const RECT* area, int32_t count) {
             for (int32_t i = 0; i < count; i++) {
                 RECT rect = area[i];
-                rect.right = std::min(rect.right, info->width);
+                rect.right = std::min<LONG>(rect.right, info->width);
                 if (rect.right > rect.left) Draw(dc, &rect, rect.left, rect.top);
             }
         });

@@ -34,7 +34,8 @@ int32_t Sweep(const RECT* records, int32_t n, RECT* out, int32_t capacity) {
     int32_t activeCount = 0, openCount = 0, count = 0, next = 0;
     while (next < n || activeCount > 0) {
         int32_t y = next < n ? records[next].top : INT_MAX;
-        for (int32_t i = 0; i < activeCount; i++) y = std::min(y, records[active[i]].bottom);
+        for (int32_t i = 0; i < activeCount; i++)
+            y = std::min<int32_t>(y, records[active[i]].bottom);
 
         int32_t staying = 0;
         for (int32_t i = 0; i < activeCount; i++) {

@@ -16,10 +16,10 @@ int32_t mImageRenderList::AddRenderNode(mBitmap* bitmap, const RECT* source, int
         return 0;
     }
     auto clip = [](RECT r, int32_t width, int32_t height) {
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min(r.right, width);
-        r.bottom = std::min(r.bottom, height);
+        r.left = std::max<LONG>(r.left, 0);
+        r.top = std::max<LONG>(r.top, 0);
+        r.right = std::min<LONG>(r.right, width);
+        r.bottom = std::min<LONG>(r.bottom, height);
         return r;
     };
     RECT s = clip(source ? *source : RECT{0, 0, bitmap->info->width, bitmap->info->height},

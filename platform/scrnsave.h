@@ -20,7 +20,8 @@
 // The saver window's procedure; passes what it does not handle to DefScreenSaverProc.
 LRESULT CALLBACK ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The configuration dialog's procedure (template DLG_SCRNSAVECONFIGURE).
-BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
 // Registers window classes the configuration dialog needs; the dialog opens only on TRUE.
 BOOL CALLBACK RegisterDialogClasses(HANDLE instance);
 
@@ -50,7 +51,7 @@ int ScreenSaverMain(int argc, char** argv);
 // The callbacks a run uses; ScreenSaverMain passes the three above.
 struct ScreenSaverCallbacks {
     LRESULT(CALLBACK* saverProc)(HWND, UINT, WPARAM, LPARAM);
-    BOOL(CALLBACK* configureDialog)(HWND, UINT, WPARAM, LPARAM);
+    INT_PTR(CALLBACK* configureDialog)(HWND, UINT, WPARAM, LPARAM);
     BOOL(CALLBACK* registerDialogClasses)(HANDLE);
 };
 

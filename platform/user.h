@@ -441,6 +441,11 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 // filter keep the short wait. The deadline holds until that time has come; a later call
 // replaces it.
 void SetIdleWaitDeadline(HWND window, DWORD tickCount);
+// Not Win32: such a loop's look at the queue, PeekMessageA(msg, window, 0, 0, PM_REMOVE), which
+// here waits by itself while the deadline stands (the Windows build's form waits after it).
+inline BOOL PeekMessageOrWait(LPMSG msg, HWND window) {
+    return PeekMessageA(msg, window, 0, 0, PM_REMOVE);
+}
 // 0 for WM_QUIT, -1 on failure, also when nothing can ever arrive (a manual clock standing
 // still with nothing queued); else nonzero.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
@@ -467,7 +472,7 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 
 // ---- Dialogs
-typedef BOOL(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L

@@ -42,7 +42,7 @@ void FreePicture() {
 
 } // namespace
 
-BOOL CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         InitAboutBox(dialog, DialogInstance());

@@ -137,7 +137,8 @@ HINSTANCE DialogInstance() {
     return hMainInstance ? hMainInstance : GetModuleHandleA(nullptr);
 }
 
-BOOL CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         InitConfigDialog(dialog);

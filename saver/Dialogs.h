@@ -64,7 +64,7 @@ extern mDirector* gAboutDirector;
 extern UINT_PTR gAboutTimerId;
 extern BOOL gAboutClosing;
 
-BOOL CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void InitAboutBox(HWND dialog, HINSTANCE instance);
 void RunAboutLoop(HWND dialog);
 LRESULT OnAboutCommand(int id, HWND dialog);

@@ -13,7 +13,7 @@ void RunFrames(const FrameLoop& loop) {
         for (;;) {
             if (closing()) return;
             MSG msg;
-            if (PeekMessageA(&msg, loop.window, 0, 0, PM_REMOVE)) {
+            if (PeekMessageOrWait(&msg, loop.window)) {
                 if (loop.message && !loop.message(msg)) return;
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);

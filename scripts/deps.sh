@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland, wine)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland, wine,
+#        windows)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get lines are printed, to be run as root, and the script fails.
 set -eu
@@ -31,6 +32,9 @@ for group in "$@"; do
     # The Debian package's build (dpkg-buildpackage and debhelper's dh, as any user: the package
     # needs no root to build, so no fakeroot either) and its check (lintian).
     deb) packages="$packages build-essential debhelper dpkg-dev lintian" ;;
+    # MinGW-w64's compilers, linkers and resource compiler (windres), with the Windows headers
+    # and import libraries: the Windows files for 32-bit (i686) and 64-bit (x86_64) Windows.
+    windows) packages="$packages cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64" ;;
     bench) packages="$packages cmake make g++ pkg-config libbenchmark-dev libsdl2-dev libavcodec-dev libavformat-dev libavutil-dev xvfb x11-apps x11-utils" ;;
     fuzz) packages="$packages cmake make clang libclang-rt-14-dev" ;;
     format) packages="$packages clang-format git" ;;

@@ -119,7 +119,7 @@ void OnEnter(HWND dialog) {
     Check(dialog);
 }
 
-BOOL CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
         gPrompt.checkWaiting = false;

@@ -144,7 +144,7 @@ protected:
         runaway = true;
         TestInjectQuit();
     }
-    static BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
     static int Run(std::vector<Attempt> given) {
         attempts.assign(given.begin(), given.end());

@@ -98,7 +98,7 @@ protected:
             TestInjectKey(hwnd, 'K');
         }
     }
-    static BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
     int Run(std::vector<std::string> args) {
         return RunSaverWith(std::move(args),

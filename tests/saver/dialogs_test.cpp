@@ -382,8 +382,8 @@ TEST_F(DialogTest, ARequestToEndClosesTheDialogsAndLeavesNothing) {
 
 // Ended before its first timer message (the live preview built, no frame run yet): the preview,
 // the samples and their stages all go with the dialog.
-BOOL CALLBACK EndedAtOnce(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    BOOL result = ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+INT_PTR CALLBACK EndedAtOnce(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
     if (message == WM_INITDIALOG) {
         EXPECT_NE(gDirector, nullptr);
         EXPECT_NE(gSampleDirector1, nullptr);

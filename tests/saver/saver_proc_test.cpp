@@ -39,7 +39,7 @@ protected:
         if (after) after(hwnd, message, wParam, lParam);
         return result;
     }
-    static BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
     void SetUp() override {
         SaverTest::SetUp();

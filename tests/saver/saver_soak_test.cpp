@@ -158,7 +158,7 @@ LRESULT CALLBACK WatchedSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     return result;
 }
 
-BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) {
+INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 

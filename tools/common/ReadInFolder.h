@@ -4,17 +4,15 @@
 
 #include "base/mFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
-// The folder part of a path ("." when it has none).
+// The folder part of a path ("." when it has none), split where the system splits paths.
 inline std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
 }
 
 // Runs read(stream) on the file opened as a text stream, in the file's folder, and goes back;
@@ -24,18 +22,18 @@ template <typename Read>
 bool ReadInFolderOf(const char* program, const std::string& path, Read read) {
     mFile stream;
     if (stream.OpenFile(path.c_str(), 0) != 1) return false;
-    int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
     std::string folder = FolderOf(path);
-    if (here < 0 || ::chdir(folder.c_str()) != 0) {
+    if (!error) std::filesystem::current_path(folder, error);
+    if (error) {
         std::fprintf(stderr, "%s: %s: cannot look for the files it names in %s\n", program,
                      path.c_str(), folder.c_str());
-        if (here >= 0) ::close(here);
         return false;
     }
     read(stream);
-    bool back = ::fchdir(here) == 0;
-    ::close(here);
+    std::filesystem::current_path(here, error);
     stream.Close();
-    if (!back) std::fprintf(stderr, "%s: cannot return to the folder it started in\n", program);
-    return back;
+    if (error) std::fprintf(stderr, "%s: cannot return to the folder it started in\n", program);
+    return !error;
 }

@@ -21,18 +21,17 @@
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
-#include <strings.h>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -311,18 +310,20 @@ int FramesRaw(const char* path, const std::string& out) {
     return TellKept(out, written, image->imageInfo->frames);
 }
 
-// The folder and any missing folders above it.
-bool MakeFolder(const std::string& path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        if (::mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
-    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+// The folder and any missing folders above it; an empty text when it stands, else why not.
+std::string MakeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!error && !std::filesystem::is_directory(path, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error ? error.message() : std::string();
 }
 
 int FramesPng(const char* path, const std::string& out) {
     Picture image = OpenReported(path);
     if (!image) return 1;
-    if (!MakeFolder(out)) {
-        std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), std::strerror(errno));
+    if (std::string problem = MakeFolder(out); !problem.empty()) {
+        std::fprintf(stderr, "pyxle-media: %s: %s\n", out.c_str(), problem.c_str());
         return 1;
     }
     Written written = EachFrame(

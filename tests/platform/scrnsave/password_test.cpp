@@ -80,7 +80,7 @@ protected:
         }
         return DefScreenSaverProc(hwnd, message, wParam, lParam);
     }
-    static BOOL CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    static INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
     static BOOL CALLBACK NoClasses(HANDLE) { return TRUE; }
     void SetUp() override {
         PlatformTest::SetUp();

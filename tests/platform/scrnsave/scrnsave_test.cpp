@@ -36,7 +36,7 @@ protected:
     }
     static inline std::vector<HWND> dialogOwners;
     // Notes its owner and closes at once.
-    static BOOL CALLBACK TestConfigureDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
+    static INT_PTR CALLBACK TestConfigureDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
         if (message != WM_INITDIALOG) return FALSE;
         dialogOwners.push_back(GetParent(dialog));
         EndDialog(dialog, 1);

@@ -32,7 +32,7 @@ class DialogTabStopTest : public PlatformTest, public ::testing::WithParamInterf
 protected:
     static inline bool hide = false;
 
-    static BOOL CALLBACK Proc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM, LPARAM) {
         if (message != WM_INITDIALOG || !hide) return message == WM_INITDIALOG;
         ShowWindow(GetDlgItem(dialog, kX), SW_HIDE);
         SetFocus(GetDlgItem(dialog, kY));

@@ -59,7 +59,7 @@ protected:
     static inline HWND focusAtInit = nullptr;
     static inline bool outerEnabledInside = true;
 
-    static BOOL CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         switch (message) {
         case WM_INITDIALOG:
             SetScrollRange(GetDlgItem(dialog, kBar), SB_CTL, 0, 100, FALSE);
@@ -81,7 +81,7 @@ protected:
             return FALSE;
         }
     }
-    static BOOL CALLBACK InnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    static INT_PTR CALLBACK InnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (message == WM_COMMAND) EndDialog(dialog, LOWORD(wParam));
         return message == WM_INITDIALOG || message == WM_COMMAND;
     }

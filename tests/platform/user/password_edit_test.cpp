@@ -55,7 +55,7 @@ protected:
         EXPECT_FALSE(DialogScript::Runaway());
         return result;
     }
-    static BOOL CALLBACK Proc(HWND, UINT message, WPARAM, LPARAM) {
+    static INT_PTR CALLBACK Proc(HWND, UINT message, WPARAM, LPARAM) {
         return message == WM_INITDIALOG;
     }
     static void Type(HWND to, const char* keys) {

@@ -1,0 +1,4 @@
+// GDI on Windows: the system's own.
+#pragma once
+
+#include "platform/windef.h"
