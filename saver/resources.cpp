@@ -1,6 +1,7 @@
-// The table of the program's resources. The FLIC bytes come from the saver's .flc files,
-// which the build turns into arrays (saver/EmbedFiles.cmake); the dialog templates, the menu
-// and the icons are written out here.
+// The table of the program's resources, for both builds: the Linux build compiles it in, and
+// the Windows build's resource script is written from it (tools/winres). The FLIC bytes come
+// from the saver's .flc files, which the build turns into arrays (saver/EmbedFiles.cmake); the
+// dialog templates, the menu and the icons are written out here.
 #include "saver/resources.h"
 
 #include "platform/kernel.h"
@@ -153,7 +154,7 @@ const char kDescription[] = "Pyxle";
 
 } // namespace
 
-void RegisterSaverResources() {
+const ResourceEntry* SaverResourceTable(size_t* count) {
     static const ResourceEntry kTable[] = {
         {"FLIC", MAKEINTRESOURCEA(116), kFlic116, kFlic116Size},
         {"FLIC", MAKEINTRESOURCEA(118), kFlic118, kFlic118Size},
@@ -167,8 +168,15 @@ void RegisterSaverResources() {
         {RT_GROUP_ICON, MAKEINTRESOURCEA(113), kIcon113, sizeof kIcon113 - 1},
         {RT_STRING, MAKEINTRESOURCEA(1), kDescription, sizeof kDescription - 1},
     };
+    *count = sizeof kTable / sizeof kTable[0];
+    return kTable;
+}
+
+void RegisterSaverResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    RegisterModuleResources(GetModuleHandleA(nullptr), kTable, sizeof kTable / sizeof kTable[0]);
+    size_t count = 0;
+    const ResourceEntry* table = SaverResourceTable(&count);
+    RegisterModuleResources(GetModuleHandleA(nullptr), table, count);
 }
