@@ -1,6 +1,7 @@
 // FLI and FLC files written by our encoder, decoded by `pyxle-media frames --raw` and by
-// FFmpeg's flic decoder: the RGB frames must be the same bytes. Skipped where ffmpeg is not
-// installed.
+// FFmpeg's flic decoder: the RGB frames must be the same bytes; AVI movies of FFmpeg and of our
+// writer, the same bytes where they are 8-bit, close where they are deeper or of another
+// compression. Skipped where ffmpeg is not installed.
 //
 // FFmpeg reads a few streams differently from our reader; the fixtures stay clear of them:
 // - COLOR_64: it widens a component by copying its top bits down (63 becomes 255, here 252),
@@ -250,6 +251,78 @@ TEST_F(FfmpegCompareTest, AviFramesMatchFfmpegsDecoder) {
             std::string file = dir.Write(name + ".avi", avifix::Make(movie));
             ExpectSameFrames(file, name, 8, width, 21);
         }
+    }
+}
+
+// Our raw RGB frames of `file` and FFmpeg's: `frames` frames of width by height, within a mean
+// of `limit` per channel.
+void ExpectCloseFrames(const std::string& file, const std::string& name, int frames, int width,
+                       int height, double limit) {
+    const std::string media = ProgramFolder() + "/pyxle-media";
+    std::string ours = file + ".ours", theirs = file + ".ffmpeg";
+    ASSERT_EQ(Shell(media + " frames --raw " + file + " " + ours), 0) << name;
+    ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -i " + file +
+                    " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + theirs),
+              0)
+        << name;
+    std::vector<uint8_t> a = ReadAll(ours), b = ReadAll(theirs);
+    ASSERT_EQ(a.size(), size_t(width) * height * 3 * frames) << name;
+    ASSERT_EQ(b.size(), a.size()) << name;
+    uint64_t error = 0;
+    for (size_t i = 0; i < a.size(); i++) error += uint64_t(std::abs(a[i] - b[i]));
+    EXPECT_LT(double(error) / double(a.size()), limit) << name; // mean per channel
+}
+
+// Uncompressed 24-bit and 5-5-5 movies made by FFmpeg (its rows top-down), with and without
+// sound and index, and deep movies of our own writer (bottom-up, 5-6-5 bit fields, 32-bit),
+// at odd sizes: reduced to the frame's 8-bit colours, every frame is there and comes within a
+// mean of 24 per channel of FFmpeg's own decoding.
+TEST_F(FfmpegCompareTest, DeepUncompressedAviFramesComeCloseToFfmpegsDecoder) {
+    if (Shell("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir dir;
+    struct Made {
+        const char* name;
+        const char* source;
+        const char* pixels;
+        bool sound, index;
+        int width, height;
+    };
+    for (const Made& m :
+         {Made{"bgr24-37x23", "testsrc", "bgr24", false, true, 37, 23},
+          Made{"rgb555-37x23", "testsrc", "rgb555le", false, true, 37, 23},
+          Made{"bgr24-64x40-sound", "testsrc2", "bgr24", true, true, 64, 40},
+          Made{"rgb555-33x17-no-index", "smptebars", "rgb555le", false, false, 33, 17}}) {
+        std::string file = dir.path() + "/" + m.name + ".avi";
+        std::string source = std::string("-f lavfi -i ") + m.source +
+                             "=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) +
+                             ":rate=10:duration=1.2";
+        if (m.sound) source += " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1.2";
+        ASSERT_EQ(Shell("ffmpeg -nostdin -loglevel error -y " + source +
+                        " -c:v rawvideo -pix_fmt " + m.pixels + (m.sound ? " -c:a pcm_s16le" : "") +
+                        " " + file),
+                  0)
+            << m.name;
+        if (!m.index) DropIndex(file);
+        ExpectCloseFrames(file, m.name, 12, m.width, m.height, 24.0);
+    }
+
+    using avifix::DeepLayout;
+    struct Written {
+        const char* name;
+        DeepLayout layout;
+        bool topDown;
+        uint32_t handler;
+    };
+    std::vector<avifix::DeepPicture> pictures;
+    for (int k = 0; k < 5; k++) pictures.push_back(avifix::ColorRamp(35, 19, k));
+    for (const Written& w : {Written{"ours-bgr24", DeepLayout::Bgr24, false, FourCC("DIB ")},
+                             Written{"ours-rgb555", DeepLayout::Rgb555, false, 0},
+                             Written{"ours-rgb565", DeepLayout::Rgb565, false, 0},
+                             Written{"ours-bgrx32-top-down", DeepLayout::Bgrx32, true, 0}}) {
+        std::string file =
+            dir.Write(std::string(w.name) + ".avi",
+                      avifix::Make(avifix::DeepMovie(pictures, w.layout, w.topDown, w.handler)));
+        ExpectCloseFrames(file, w.name, 5, 35, 19, 24.0);
     }
 }
 
