@@ -231,6 +231,13 @@ TEST_F(ReaderSweepTest, Avi) {
     avifix::Movie buffered = plain;
     buffered.streams[0].suggestedBufferSize = 64;
     buffered.recordLists = true;
+    // Uncompressed deep video: frame buffers of the padded deep rows, grown from a small
+    // suggested size, reduced to the frame's colours.
+    std::vector<avifix::DeepPicture> ramps;
+    for (int k = 0; k < 5; k++) ramps.push_back(avifix::ColorRamp(11, 6, k));
+    avifix::Movie deep = avifix::DeepMovie(ramps, avifix::DeepLayout::Bgr24, false);
+    deep.streams[0].suggestedBufferSize = 40;
+    avifix::Movie topDown = avifix::DeepMovie(ramps, avifix::DeepLayout::Rgb555, true);
     for (const Picture& p : std::vector<Picture>{
              {"plain.avi", avi, avifix::Make(plain), false, false, {"mImageAVI|Out of memory:@"}},
              {"indexed.avi",
@@ -245,6 +252,19 @@ TEST_F(ReaderSweepTest, Avi) {
               true,
               false,
               {"mImageAVI|Out of memory:@"}},
+             {"deep.avi", avi, avifix::Make(deep), false, false, {"mImageAVI|Out of memory:@"}},
+             {"deep-top-down.avi",
+              avi,
+              avifix::Make(topDown),
+              true,
+              false,
+              {"mImageAVI|Out of memory:@"}},
+             {"deep-remap.avi",
+              avi,
+              avifix::Make(deep),
+              false,
+              true,
+              {"mImageAVI|Out of memory:@", "mBitmap|Out of memory"}},
          })
         Sweep(p);
 }
