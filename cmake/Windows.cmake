@@ -61,3 +61,6 @@ pyxle_windows_program(pyxle-media)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/windows/scrnsave/CMakeLists.txt)
   add_subdirectory(${CMAKE_SOURCE_DIR}/platform/windows/scrnsave ${CMAKE_BINARY_DIR}/scrnsave)
 endif()
+
+# The tests' own Windows program (pyxle-test-window.exe), run by the tests under Wine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests-windows)
