@@ -2,8 +2,9 @@
 # The Debian package installed into this machine with apt-get, as a user installs it: the
 # installed programs run (pyxle --help, pyxle-media info on installed examples), the installed
 # saver runs under the real XScreenSaver daemon from the bare programs line `pyxle --root`
-# (xscreensaver_test.sh, the daemon as a user that is not root), and apt-get remove leaves
-# nothing of the package but its configuration file, which apt-get purge then takes too.
+# (xscreensaver_test.sh, the daemon as a user that is not root), a changed configuration file
+# (the PAM rules) stays through an upgrade, and apt-get remove leaves nothing of the
+# package but that file, which apt-get purge then takes too.
 # Needs root, and a machine where none of the package's files is there before (neither the
 # package nor a `make install` into /usr); the package is purged at the end whatever happens.
 # Usage: deb_install_test.sh DEB OUT_DIR   (as root; the daemon's screenshots in OUT_DIR)
@@ -104,11 +105,26 @@ case $xscreensaver_status in
 *) fail "the installed pyxle under XScreenSaver" ;;
 esac
 
-# Removed, only the configuration file stays; purged, nothing.
+# The PAM rules, changed by the administrator, stay as they are through an upgrade (to the
+# same package under a later version).
+edit='# changed here'
+echo "$edit" >>/etc/pam.d/pyxle
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -R "$deb" "$work/next"
+sed -i "s/^Version: .*/Version: $version+1/" "$work/next/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$work/next" "$work/next.deb" >/dev/null
+apt-get install -y -q "$work/next.deb" >"$work/apt.log" 2>&1 </dev/null ||
+    fail "the upgrade: $(cat "$work/apt.log")"
+[ "$(dpkg-query -W -f='${Version}' pyxle)" = "$version+1" ] || fail "no upgrade: $(cat "$work/apt.log")"
+tail -n 1 /etc/pam.d/pyxle | grep -qx "$edit" && [ -x /usr/bin/pyxle ] &&
+    pass "upgraded, the package keeps the changed /etc/pam.d/pyxle" ||
+    fail "upgraded, /etc/pam.d/pyxle is: $(cat /etc/pam.d/pyxle)"
+
+# Removed, only the configuration file stays (as it was); purged, nothing.
 apt-get remove -y -q pyxle >"$work/apt.log" 2>&1 || fail "apt-get remove pyxle: $(cat "$work/apt.log")"
 [ "$(status)" = config-files ] || fail "after apt-get remove, the package is $(status)"
 left=$(left_of_pyxle)
-[ "$left" = /etc/pam.d/pyxle ] && cmp -s /etc/pam.d/pyxle "$here/docs/pyxle.pam" &&
+[ "$left" = /etc/pam.d/pyxle ] && tail -n 1 /etc/pam.d/pyxle | grep -qx "$edit" &&
     pass "apt-get remove leaves only /etc/pam.d/pyxle" ||
     fail "left after apt-get remove: '$(echo $left)'"
 apt-get purge -y -q pyxle >"$work/apt.log" 2>&1 || fail "apt-get purge pyxle: $(cat "$work/apt.log")"
