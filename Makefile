@@ -19,7 +19,8 @@ build: deps
 run: build
 	@scripts/run.sh
 
-test: build
+# Where MinGW-w64 is installed, the Windows files too: the tests under Wine run them.
+test: build $(if $(shell command -v x86_64-w64-mingw32-g++ 2>/dev/null),windows)
 	@cd build && ctest --output-on-failure -j $(JOBS)
 
 # The same suite with PYXLE_SOAK=1, which turns the tests that have one into their long
