@@ -1,6 +1,7 @@
 // What pyxle-media and pyxle-play say about files that a reader refuses without a report of its
 // own (the AVI reader is silent about missing headers, a video nobody decodes, a movie that ends
-// before its frames): status 1 and a line naming the file and the reason on stderr.
+// before its frames): status 1 and a line naming the file and the reason on stderr, which says
+// what the video is where no decompressor takes it.
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
 #include "writers/AviWriter.h"
@@ -40,6 +41,17 @@ std::vector<Refused> RefusedMovies() {
     mpeg4.streams[0].format = avifix::VideoFormat(8, 6, FourCC("FMP4"));
     Movie cut = OneFrameMovie(FourCC("MRLE"));
     cut.totalFrames = 2; // the second frame's chunk is missing
+    // Uncompressed video the reader does not show, and video it shows under a wrong handler.
+    std::vector<avifix::DeepPicture> ramp = {avifix::ColorRamp(8, 6, 0)};
+    Movie fourBit = OneFrameMovie(0);
+    fourBit.streams[0].format = avifix::VideoFormat(8, 6, 0, 16);
+    fourBit.streams[0].format[14] = 4;
+    Movie masks = avifix::DeepMovie(ramp, avifix::DeepLayout::Rgb565, false);
+    for (int k = 0; k < 3; k++)
+        avifix::Set32(masks.streams[0].format, 40 + 4 * k, 0xF00u >> (4 * k));
+    Movie misnamed = avifix::DeepMovie(ramp, avifix::DeepLayout::Bgr24, true, FourCC("MRLE"));
+    Movie otherSize = avifix::DeepMovie(ramp, avifix::DeepLayout::Bgr24, false);
+    otherSize.streams[0].format = avifix::DeepVideoFormat(7, 6, avifix::DeepLayout::Bgr24);
     return {
         {"not-a-movie", headless, "not an AVI movie the reader can open", false},
         {"no-decompressor", avifix::Make(unknown),
@@ -49,6 +61,20 @@ std::vector<Refused> RefusedMovies() {
         {"video1-over-mpeg4", avifix::Make(mpeg4),
          "no decompressor here takes its video (compression FMP4, 8 bits)", false},
         {"frame-missing", avifix::Make(cut), "frame 1 cannot be decoded", true},
+        {"four-bit", avifix::Make(fourBit),
+         "its video is uncompressed at 4 bits per pixel; the reader shows uncompressed video of "
+         "8, 16, 24 and 32 bits",
+         false},
+        {"masks-444", avifix::Make(masks),
+         "its video is 16-bit with the colour masks red 0f00, green 00f0, blue 000f; the reader "
+         "shows bit fields of 16 bits, 5-5-5 and 5-6-5",
+         false},
+        {"deep-under-mrle", avifix::Make(misnamed),
+         "its video is uncompressed 24-bit, which the reader shows, but its stream header names "
+         "the handler of another compression",
+         false},
+        {"other-size", avifix::Make(otherSize),
+         "its video's format is 7x6 where the movie's header says 8x6", false},
     };
 }
 
