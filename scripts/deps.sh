@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes sure the Debian packages that a build needs are present.
 # Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, bench, format, valgrind, soak, wayland, wine,
-#        windows)
+#        windows, deb)
 # As root, missing packages are installed with apt-get; otherwise the exact
 # apt-get lines are printed, to be run as root, and the script fails.
 set -eu
