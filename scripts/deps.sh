@@ -86,7 +86,7 @@ if [ "$(id -u)" -eq 0 ]; then
             echo "deps.sh: wine32:i386 could not be installed (does the mirror serve i386?);" \
                 "the 32-bit Windows files will not be run under Wine"
             # An architecture that the mirror does not serve would fail every later update.
-            [ -z "$added" ] || dpkg --remove-architecture i386
+            [ -z "$added" ] || dpkg --remove-architecture i386 || true
         fi
     fi
 else
