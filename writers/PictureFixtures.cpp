@@ -1,6 +1,10 @@
 // The BMP, PCX and DCX writers and the pictures they are made from.
 #include "writers/PictureFixtures.h"
 
+#include "writers/Rle8Writer.h"
+
+#include <algorithm>
+
 namespace picfix {
 
 std::vector<Rgb> MakeColors(int n, int seed) {
@@ -18,10 +22,72 @@ std::vector<uint32_t> MakeValues(int width, int height, uint32_t limit, int seed
     return v;
 }
 
+namespace {
+
+// Pixels from `at` that repeat the pair of pixels at `at`, at most 255.
+size_t PairRun(const std::vector<uint8_t>& row, size_t at) {
+    size_t k = 1;
+    while (at + k < row.size() && k < 255 && row[at + k] == row[at + (k & 1)]) k++;
+    return k;
+}
+
+// One row of 4-bit indexes as BI_RLE4 codes: a run wherever a pair repeats over four pixels or
+// more (and for the row's last pixels), literal stretches of three or more elsewhere.
+void PutRle4Row(std::vector<uint8_t>& out, const std::vector<uint8_t>& row) {
+    const size_t n = row.size();
+    for (size_t x = 0; x < n;) {
+        size_t run = PairRun(row, x);
+        size_t literal = 1;
+        if (run < 4)
+            while (x + literal < n && literal < 255 && PairRun(row, x + literal) < 4) literal++;
+        if (run >= 4 || literal < 3) {
+            out.push_back(uint8_t(run));
+            out.push_back(uint8_t(row[x] << 4 | row[x + (run > 1 ? 1 : 0)]));
+            x += run;
+            continue;
+        }
+        out.push_back(0);
+        out.push_back(uint8_t(literal));
+        size_t bytes = (literal + 1) / 2;
+        for (size_t i = 0; i < bytes; i++) {
+            uint8_t high = row[x + 2 * i], low = 2 * i + 1 < literal ? row[x + 2 * i + 1] : 0;
+            out.push_back(uint8_t(high << 4 | low));
+        }
+        if (bytes & 1) out.push_back(0);
+        x += literal;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeBmpRuns(const std::vector<uint32_t>& values, int width, int height,
+                                   int bits) {
+    rle8::Picture rows;
+    for (int y = 0; y < height; y++) {
+        auto from = values.begin() + long(y) * width;
+        rows.emplace_back(from, from + width); // the values are below 256
+    }
+    if (bits == 8) return rle8::Encode(rows);
+    std::vector<uint8_t> out;
+    for (int y = height - 1; y >= 0; y--) {
+        PutRle4Row(out, rows[size_t(y)]);
+        out.insert(out.end(), {0, bmp::kEndOfLine});
+    }
+    out.insert(out.end(), {0, bmp::kEndOfPicture});
+    return out;
+}
+
 std::vector<uint8_t> Bmp::Bytes() const {
-    int64_t stride = bmp::RowBytes(width, bits);
-    size_t offBits = 14 + 40 + 4 * colors.size() + gap;
-    std::vector<uint8_t> out(offBits + size_t(stride) * height, 0);
+    const bool runs = compression == bmp::kRle8 || compression == bmp::kRle4;
+    const bool masksAfter =
+        infoSize == uint32_t(bmp::kInfoHeaderSize) && compression == bmp::kBitFields;
+    const int64_t stride = bmp::RowBytes(width, bits);
+    const size_t table = 14 + infoSize + (masksAfter ? bmp::kMaskBytes : 0);
+    const size_t offBits = table + 4 * colors.size() + gap;
+    std::vector<uint8_t> data;
+    if (runs) data = codes.empty() ? EncodeBmpRuns(values, width, height, bits) : codes;
+    const size_t pixelBytes = runs ? data.size() : size_t(stride) * height;
+    std::vector<uint8_t> out(offBits + pixelBytes, 0);
     Put16(out, bmp::kTypeAt, bmp::kMagic);
     Put32(out, bmp::kSizeAt, uint32_t(out.size()));
     Put32(out, bmp::kOffBitsAt, uint32_t(offBits));
@@ -32,13 +98,26 @@ std::vector<uint8_t> Bmp::Bytes() const {
     Put16(out, h + bmp::kPlanesAt, 1);
     Put16(out, h + bmp::kBitCountAt, uint32_t(bits));
     Put32(out, h + bmp::kCompressionAt, compression);
-    Put32(out, h + bmp::kSizeImageAt, uint32_t(stride * height));
+    Put32(out, h + bmp::kSizeImageAt, uint32_t(pixelBytes));
     Put32(out, h + bmp::kClrUsedAt, clrUsed);
+    const size_t maskAt = masksAfter ? h + bmp::kInfoHeaderSize : h + bmp::kRedMaskAt;
+    const size_t maskCount = masksAfter                                        ? 3
+                             : infoSize >= uint32_t(bmp::kAlphaMaskHeaderSize) ? 4
+                             : infoSize >= uint32_t(bmp::kMaskHeaderSize)      ? 3
+                                                                               : 0;
+    for (size_t i = 0; i < maskCount; i++) Put32(out, maskAt + 4 * i, masks[i]);
+    if (infoSize >= uint32_t(bmp::kV4HeaderSize))
+        Put32(out, h + bmp::kCsTypeAt, 0x73524742);                                  // "sRGB"
+    if (infoSize >= uint32_t(bmp::kV5HeaderSize)) Put32(out, h + bmp::kIntentAt, 4); // pictures
     for (size_t i = 0; i < colors.size(); i++) {
-        size_t at = 54 + 4 * i;
+        size_t at = table + 4 * i;
         out[at] = colors[i].blue;
         out[at + 1] = colors[i].green;
         out[at + 2] = colors[i].red;
+    }
+    if (runs) {
+        std::copy(data.begin(), data.end(), out.begin() + long(offBits));
+        return out;
     }
     for (int y = 0; y < height; y++) {
         size_t row = offBits + size_t(stride) * size_t(topDown ? y : height - 1 - y);
@@ -62,6 +141,9 @@ std::vector<uint8_t> Bmp::Bytes() const {
                 out[row + 3 * x + 1] = uint8_t(v >> 8);
                 out[row + 3 * x + 2] = uint8_t(v >> 16);
                 break;
+            case 32:
+                Put32(out, row + 4 * x, v);
+                break;
             }
         }
     }
@@ -69,9 +151,39 @@ std::vector<uint8_t> Bmp::Bytes() const {
 }
 
 Bmp MakeBmp(int width, int height, int bits, int seed) {
-    uint32_t limit = bits == 16 ? 0x8000u : bits == 24 ? 0x1000000u : 1u << bits;
+    uint32_t limit = bits == 16 ? 0x8000u : bits >= 24 ? 0x1000000u : 1u << bits;
     Bmp b{width, height, bits, MakeValues(width, height, limit, seed), {}};
     if (bits <= 8) b.colors = MakeColors(1 << bits, seed);
+    if (bits == 32)
+        for (size_t i = 0; i < b.values.size(); i++) b.values[i] |= uint32_t(i * 37 + 5) << 24;
+    return b;
+}
+
+Bmp MakeMaskedBmp(int width, int height, int bits, std::array<uint32_t, 4> masks, uint32_t infoSize,
+                  int seed) {
+    Bmp b{width, height, bits, MakeValues(width, height, 0x1000000u, seed), {}};
+    uint32_t covered = masks[0] | masks[1] | masks[2] | masks[3];
+    if (bits == 16) covered &= 0xFFFF;
+    for (uint32_t& v : b.values) v = (v * 2654435761u ^ v << 7) & covered;
+    b.compression = bmp::kBitFields;
+    b.masks = masks;
+    b.infoSize = infoSize;
+    return b;
+}
+
+Bmp MakeRunLengthBmp(int width, int height, int bits, int seed) {
+    Bmp b = MakeBmp(width, height, bits, seed);
+    const uint32_t limit = 1u << bits;
+    // Stretches of one value, and at 4 bits of two alternating values, that start in a
+    // different column on each row.
+    for (int y = 0; y < height; y++) {
+        for (int x = y * 5 % 7; x < width && x < y * 5 % 7 + 11; x++) {
+            uint32_t v = uint32_t(y * 3 + seed) % limit;
+            if (bits == 4 && y % 2) v = x % 2 ? v : (v + 5) % limit;
+            b.values[size_t(y) * width + x] = v;
+        }
+    }
+    b.compression = bits == 8 ? bmp::kRle8 : bmp::kRle4;
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include "media/BmpFormat.h"
 #include "media/PcxFormat.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,7 +32,8 @@ std::vector<Rgb> MakeColors(int n, int seed = 0);
 std::vector<uint32_t> MakeValues(int width, int height, uint32_t limit, int seed = 0);
 
 // A BMP file. `values` holds one value per pixel, top row first: a colour index up to 8
-// bits, the 5-5-5 word at 16 bits, 0xRRGGBB at 24.
+// bits, the stored word at 16 and 32 bits (5-5-5 and 0xXXRRGGBB unless `masks` say
+// otherwise), 0xRRGGBB at 24.
 struct Bmp {
     int width, height, bits;
     std::vector<uint32_t> values;
@@ -39,14 +41,36 @@ struct Bmp {
     bool topDown = false;
     uint32_t clrUsed = 0;
     uint32_t compression = bmp::kUncompressed;
-    uint32_t infoSize = bmp::kInfoHeaderSize;
-    uint32_t gap = 0; // bytes between the colour table and the rows
+    uint32_t infoSize = bmp::kInfoHeaderSize; // 40, or 52, 56, 108, 124 with the masks inside
+    uint32_t gap = 0;                         // bytes between the colour table and the rows
+    // Red, green, blue and alpha masks: in a header of 52 bytes or more (alpha from 56 on),
+    // and after a 40-byte header with bit fields (red, green and blue).
+    std::array<uint32_t, 4> masks = {0, 0, 0, 0};
+    // With run-length compression: the codes written as the pixel data; when empty, `values`
+    // coded by EncodeBmpRuns.
+    std::vector<uint8_t> codes = {};
 
     std::vector<uint8_t> Bytes() const;
 };
 
-// A paletted BMP of `bits` bits with a full colour table and pixels from MakeValues.
+// A paletted BMP of `bits` bits with a full colour table and pixels from MakeValues; at 16 and
+// 32 bits a deep one (at 32, the unused top byte set too).
 Bmp MakeBmp(int width, int height, int bits, int seed = 0);
+
+// A 16- or 32-bit BMP with bit fields: the masks (red, green, blue, alpha) and pixels of
+// every bit they cover, in a header of `infoSize` bytes.
+Bmp MakeMaskedBmp(int width, int height, int bits, std::array<uint32_t, 4> masks,
+                  uint32_t infoSize = bmp::kInfoHeaderSize, int seed = 0);
+
+// A run-length BMP (BI_RLE8 at 8 bits, BI_RLE4 at 4) of MakeBmp's picture, with runs of
+// equal pixels across it, coded by EncodeBmpRuns.
+Bmp MakeRunLengthBmp(int width, int height, int bits, int seed = 0);
+
+// BI_RLE8 or BI_RLE4 codes of width x height indexes (top row first): each row from the bottom
+// one up as runs (alternating pairs of pixels at 4 bits) and literal stretches padded to whole
+// words, ended by an end of line; an end of picture last.
+std::vector<uint8_t> EncodeBmpRuns(const std::vector<uint32_t>& values, int width, int height,
+                                   int bits);
 
 // Run-length codes of one plane's bytes: runs of up to 63, single bytes below 0xC0 as they
 // are, others as runs of one.

@@ -2,8 +2,11 @@
 #include "tests/support/PlatformTest.h"
 #include "writers/PictureFixtures.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace {
@@ -15,21 +18,25 @@ using Reports = std::vector<std::string>;
 constexpr uint32_t kTagBmp = 'B' | 'M' << 8 | 'P' << 16;
 constexpr uint8_t kUntouched = 0xEE;
 
-// The 8-bit index the reader gives a pixel value of `bits` bits in `target`: deep values are
-// taken to 4 bits a channel, each step standing for 17 times itself.
-uint8_t ExpectedIndex(mBitmap& target, int bits, uint32_t v) {
-    if (bits <= 8) return uint8_t(v);
-    uint8_t red, green, blue;
-    if (bits == 16) {
-        red = uint8_t(((v >> 10 & 31) >> 1) * 17);
-        green = uint8_t(((v >> 5 & 31) >> 1) * 17);
-        blue = uint8_t(((v & 31) >> 1) * 17);
-    } else {
-        red = uint8_t((v >> 20 & 15) * 17);
-        green = uint8_t((v >> 12 & 15) * 17);
-        blue = uint8_t((v >> 4 & 15) * 17);
-    }
-    RGBQUAD c{blue, green, red, 0};
+// The top 4 bits of the channel that `mask` selects in `v`, a channel of fewer bits spread to 4.
+uint32_t TopFour(uint32_t v, uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = std::countr_zero(mask), bits = 32 - std::countl_zero(mask) - shift;
+    uint32_t c = (v & mask) >> shift;
+    return bits >= 4 ? c >> (bits - 4) : c * 15 / ((1u << bits) - 1);
+}
+
+// The 8-bit index the reader gives a pixel value of `b` in `target`: deep values are taken to
+// 4 bits a channel through their masks, each step standing for 17 times itself.
+uint8_t ExpectedIndex(mBitmap& target, const Bmp& b, uint32_t v) {
+    if (b.bits <= 8) return uint8_t(v);
+    std::array<uint32_t, 3> m = {0xFF0000, 0xFF00, 0xFF};
+    if (b.compression == bmp::kBitFields)
+        m = {b.masks[0], b.masks[1], b.masks[2]};
+    else if (b.bits == 16)
+        m = {0x7C00, 0x3E0, 0x1F};
+    RGBQUAD c{uint8_t(TopFour(v, m[2]) * 17), uint8_t(TopFour(v, m[1]) * 17),
+              uint8_t(TopFour(v, m[0]) * 17), 0};
     return uint8_t(target.NearestColor(&c));
 }
 
@@ -63,9 +70,9 @@ protected:
                 bool inside = px >= 0 && py >= 0 && px < b.width && py < b.height &&
                               tx >= clip.left && tx < clip.right && ty >= clip.top &&
                               ty < clip.bottom;
-                uint8_t want =
-                    inside ? ExpectedIndex(target, b.bits, b.values[size_t(py) * b.width + px])
-                           : kUntouched;
+                uint8_t want = inside
+                                   ? ExpectedIndex(target, b, b.values[size_t(py) * b.width + px])
+                                   : kUntouched;
                 ASSERT_EQ(At(target, tx, ty), want) << what << " at " << tx << "," << ty;
             }
         }
@@ -134,17 +141,71 @@ TEST_F(BmpTest, ColourTableCounts) {
     EXPECT_EQ(TakeReports(), Reports{});
 }
 
-// Every depth, at widths that need row padding, stored either way up, placed at offsets
-// that start inside a byte, clipped or not: exactly the picture, converted where deep, and
-// nothing outside it.
-TEST_F(BmpTest, DrawPlacesEveryDepthExactly) {
+// The kinds of file the reader draws, each made at a given width and 6 rows high: every
+// depth, the headers that extend the 40-byte one, bit fields with their masks in either
+// place, and the run-length compressions.
+struct Kind {
+    std::string name;
+    std::function<Bmp(int width)> make;
+    bool runs = false; // run-length: stored bottom row first only
+};
+
+std::vector<Kind> Kinds() {
+    using picfix::MakeMaskedBmp;
+    std::vector<Kind> kinds;
+    for (int bits : {1, 4, 8, 16, 24, 32})
+        kinds.push_back(
+            {std::to_string(bits) + " bits", [bits](int w) { return MakeBmp(w, 6, bits, w); }});
+    kinds.push_back({"8 bits, 124-byte header", [](int w) {
+                         Bmp b = MakeBmp(w, 6, 8, w);
+                         b.infoSize = bmp::kV5HeaderSize;
+                         return b;
+                     }});
+    kinds.push_back({"24 bits, 108-byte header", [](int w) {
+                         Bmp b = MakeBmp(w, 6, 24, w);
+                         b.infoSize = bmp::kV4HeaderSize;
+                         return b;
+                     }});
+    kinds.push_back({"5-6-5 after the 40-byte header", [](int w) {
+                         return MakeMaskedBmp(w, 6, 16, {0xF800, 0x7E0, 0x1F, 0});
+                     }});
+    kinds.push_back({"1-5-5-5 in a 56-byte header", [](int w) {
+                         return MakeMaskedBmp(w, 6, 16, {0x7C00, 0x3E0, 0x1F, 0x8000},
+                                              bmp::kAlphaMaskHeaderSize);
+                     }});
+    kinds.push_back(
+        {"4-4-4-4 in a 124-byte header", [](int w) {
+             return MakeMaskedBmp(w, 6, 16, {0xF00, 0xF0, 0xF, 0xF000}, bmp::kV5HeaderSize, 3);
+         }});
+    kinds.push_back({"3-3-2 in a 52-byte header", [](int w) {
+                         return MakeMaskedBmp(w, 6, 16, {0xE0, 0x1C, 0x3, 0}, bmp::kMaskHeaderSize);
+                     }});
+    kinds.push_back({"8-8-8-8 in a 108-byte header", [](int w) {
+                         return MakeMaskedBmp(w, 6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                                              bmp::kV4HeaderSize);
+                     }});
+    kinds.push_back({"blue-green-red 10-10-10 at 32 bits", [](int w) {
+                         return MakeMaskedBmp(w, 6, 32, {0x3FF, 0xFFC00, 0x3FF00000, 0}, 40, 2);
+                     }});
+    kinds.push_back(
+        {"8-bit run-length", [](int w) { return picfix::MakeRunLengthBmp(w, 6, 8, w); }, true});
+    kinds.push_back(
+        {"4-bit run-length", [](int w) { return picfix::MakeRunLengthBmp(w, 6, 4, w); }, true});
+    return kinds;
+}
+
+// Every kind, at widths that need row padding, stored either way up, placed at offsets that
+// start inside a byte, clipped or not: exactly the picture, converted where deep, and nothing
+// outside it.
+TEST_F(BmpTest, DrawPlacesEveryKindExactly) {
     TempDir dir;
-    for (int bits : {1, 4, 8, 16, 24}) {
+    for (const Kind& kind : Kinds()) {
         for (int width : {1, 5, 13, 33}) {
             for (bool topDown : {false, true}) {
-                Bmp b = MakeBmp(width, 6, bits, width);
+                if (topDown && kind.runs) continue;
+                Bmp b = kind.make(width);
                 b.topDown = topDown;
-                std::string what = std::to_string(bits) + " bits, " + std::to_string(width) +
+                std::string what = kind.name + ", " + std::to_string(width) +
                                    (topDown ? " wide, top down" : " wide");
                 const struct {
                     int x, y;
@@ -217,35 +278,64 @@ TEST_F(BmpTest, OutsideTheTargetReadsNothing) {
     image->Close();
 }
 
+// What the reader still refuses, each report saying which kind of file it was.
 TEST_F(BmpTest, RefusedHeaders) {
+    struct Patch {
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
     struct Case {
         const char* name;
-        size_t at;
-        std::vector<uint8_t> patch;
+        std::vector<Patch> patches;
+        std::string kind; // the report's detail
     };
+    const size_t h = bmp::kFileHeaderSize;
     const Case cases[] = {
-        {"not BM", 0, {'B', 'A'}},
-        {"core header", 14, {12, 0, 0, 0}},
-        {"version 5 header", 14, {124, 0, 0, 0}},
-        {"run-length", 14 + 16, {1, 0, 0, 0}},
-        {"bit fields", 14 + 16, {3, 0, 0, 0}},
-        {"32 bits", 14 + 14, {32, 0}},
-        {"2 bits", 14 + 14, {2, 0}},
-        {"no width", 14 + 4, {0, 0, 0, 0}},
-        {"negative width", 14 + 4, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"no height", 14 + 8, {0, 0, 0, 0}},
-        {"lowest height", 14 + 8, {0, 0, 0, 0x80}},
-        {"rows past 2 GB", 14 + 4, {0, 0, 0, 0x40}},
-        {"width and height near 2^31", 14 + 4, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}},
-        {"offset past 2 GB", 10, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"not BM", {{0, {'B', 'A'}}}, "not a Windows bitmap (no \"BM\")"},
+        {"core header", {{h, {12, 0, 0, 0}}}, "OS/2 bitmap (12-byte header)"},
+        {"OS/2 2.x header", {{h, {64, 0, 0, 0}}}, "OS/2 bitmap (64-byte header)"},
+        {"short OS/2 2.x header", {{h, {16, 0, 0, 0}}}, "OS/2 bitmap (16-byte header)"},
+        {"other header size", {{h, {20, 0, 0, 0}}}, "unknown header of 20 bytes"},
+        {"huge header size", {{h, {0xFF, 0xFF, 0xFF, 0xFF}}}, "unknown header of 4294967295 bytes"},
+        {"embedded JPEG",
+         {{h + 16, {4, 0, 0, 0}}, {h + 14, {0, 0}}},
+         "JPEG picture inside a bitmap"},
+        {"embedded PNG", {{h + 16, {5, 0, 0, 0}}, {h + 14, {0, 0}}}, "PNG picture inside a bitmap"},
+        {"4-bit run-length at 8 bits",
+         {{h + 16, {2, 0, 0, 0}}},
+         "4-bit run-length at 8 bits per pixel"},
+        {"8-bit run-length at 4 bits",
+         {{h + 16, {1, 0, 0, 0}}, {h + 14, {4, 0}}},
+         "8-bit run-length at 4 bits per pixel"},
+        {"bit fields at 8 bits", {{h + 16, {3, 0, 0, 0}}}, "bit fields at 8 bits per pixel"},
+        {"bit fields at 24 bits",
+         {{h + 16, {3, 0, 0, 0}}, {h + 14, {24, 0}}},
+         "bit fields at 24 bits per pixel"},
+        {"other compression", {{h + 16, {6, 0, 0, 0}}, {h + 14, {32, 0}}}, "unknown compression 6"},
+        {"run-length top row first",
+         {{h + 16, {1, 0, 0, 0}}, {h + 8, {0xFC, 0xFF, 0xFF, 0xFF}}},
+         "run-length picture stored top row first"},
+        {"2 bits", {{h + 14, {2, 0}}}, "2 bits per pixel"},
+        {"no bits", {{h + 14, {0, 0}}}, "0 bits per pixel"},
+        {"12 bits", {{h + 14, {12, 0}}}, "12 bits per pixel"},
+        {"no width", {{h + 4, {0, 0, 0, 0}}}, "a picture of no pixels"},
+        {"negative width", {{h + 4, {0xFF, 0xFF, 0xFF, 0xFF}}}, "a picture of no pixels"},
+        {"no height", {{h + 8, {0, 0, 0, 0}}}, "a picture of no pixels"},
+        {"lowest height", {{h + 8, {0, 0, 0, 0x80}}}, "too large to read"},
+        {"rows past 2 GB", {{h + 4, {0, 0, 0, 0x40}}}, "too large to read"},
+        {"width and height near 2^31",
+         {{h + 4, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}}},
+         "too large to read"},
+        {"offset at 2 GB", {{10, {0xFF, 0xFF, 0xFF, 0x7F}}}, "too large to read"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = MakeBmp(4, 4, 8).Bytes();
-        std::copy(c.patch.begin(), c.patch.end(), bytes.begin() + long(c.at));
+        for (const Patch& p : c.patches)
+            std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + long(p.at));
         auto image = OverMemory(bytes);
         EXPECT_EQ(image->Open(), 0) << c.name;
         EXPECT_EQ(image->imageInfo->tag, 0u) << c.name;
-        EXPECT_EQ(TakeReports(), Reports{"mImageBMP|File type error"}) << c.name;
+        EXPECT_EQ(TakeReports(), Reports{"mImageBMP|File type error:" + c.kind}) << c.name;
         auto target = Target(4, 4);
         image->SetTarget(target.get());
         EXPECT_EQ(image->Draw(0, 0, nullptr), -1) << c.name;
@@ -287,11 +377,20 @@ TEST_F(BmpTest, DamagedDataIsReportedAndNothingElseIsDrawn) {
 // Cut short at every length, through memory and a file stream: only the reader's and the
 // stream's reports, and nothing written outside the picture's place.
 TEST_F(BmpTest, CutShortAtEveryLength) {
-    const std::set<std::string> expected = {"mImageBMP|File type error",
-                                            "mImageBMP|File read error", "mFile|File seek error"};
+    const std::vector<std::string> expected = {
+        "mImageBMP|File type error", "mImageBMP|File read error", "mFile|File seek error"};
     TempDir dir;
-    for (int bits : {1, 4, 24}) {
-        std::vector<uint8_t> whole = MakeBmp(7, 3, bits).Bytes();
+    const std::vector<Bmp> pictures = {
+        MakeBmp(7, 3, 1),
+        MakeBmp(7, 3, 4),
+        MakeBmp(7, 3, 24),
+        picfix::MakeMaskedBmp(7, 3, 16, {0xF800, 0x7E0, 0x1F, 0}),
+        picfix::MakeMaskedBmp(7, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0}, bmp::kV5HeaderSize),
+        picfix::MakeRunLengthBmp(7, 3, 8),
+        picfix::MakeRunLengthBmp(7, 3, 4),
+    };
+    for (const Bmp& picture : pictures) {
+        std::vector<uint8_t> whole = picture.Bytes();
         for (size_t n = 0; n <= whole.size(); n++) {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
             for (bool file : {false, true}) {
@@ -312,10 +411,227 @@ TEST_F(BmpTest, CutShortAtEveryLength) {
                         }
                     }
                 }
-                for (const std::string& r : TakeReports())
-                    ASSERT_TRUE(expected.count(r.substr(0, r.find(":/")))) << n << ": " << r;
+                for (const std::string& r : TakeReports()) {
+                    bool known = std::any_of(expected.begin(), expected.end(), [&](auto& e) {
+                        return r.compare(0, e.size(), e) == 0;
+                    });
+                    ASSERT_TRUE(known) << n << ": " << r;
+                }
             }
         }
+    }
+}
+
+// Run-length codes written by hand into a 6 x 4 picture drawn whole into a 6 x 4 target:
+// rows top first, one hex digit a pixel, '.' where the target is left as it was.
+TEST_F(BmpTest, RunLengthCodes) {
+    struct Case {
+        const char* name;
+        int bits;
+        std::vector<uint8_t> codes;
+        std::vector<std::string> rows;
+        bool cut = false; // drawn as far as the codes go, and reported as a short file
+        size_t cutBy = 0; // bytes taken off the file's end
+    };
+    const Case cases[] = {
+        {"runs, literals with their padding, ends of line and picture",
+         8,
+         {3, 1,  0, 3, 2, 3, 4, 0,  0, 0,         // bottom row
+          0, 5,  5, 6, 7, 8, 9, 0,  1, 10, 0, 0,  // odd literal, padded
+          6, 11, 0, 0,                            //
+          0, 4,  1, 2, 3, 4, 2, 12, 0, 0,  0, 1}, // even literal, no padding
+         {"1234cc", "bbbbbb", "56789a", "111234"}},
+        {"an early end of picture leaves the rest index 0",
+         8,
+         {6, 5, 0, 0, 2, 7, 0, 1},
+         {"000000", "000000", "770000", "555555"}},
+        {"moves right and up skip pixels, which stay index 0",
+         8,
+         {2, 1, 0, 2, 2, 1, 2, 3, 0, 0, 0, 2, 1, 1, 1, 4, 0, 1},
+         {"040000", "000000", "000033", "110000"}},
+        {"runs and literals past the row's end are cut at it",
+         8,
+         {9, 1, 0, 0, 0, 8, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 4, 3, 4, 4, 0, 0, 6, 5, 0, 0, 0, 1},
+         {"555555", "333344", "234567", "111111"}},
+        {"a move past the right edge drops the rest of that row",
+         8,
+         {0, 2, 7, 0, 2, 1, 0, 0, 6, 2, 0, 0, 0, 1},
+         {"000000", "000000", "222222", "000000"}},
+        {"a move past the top ends the picture",
+         8,
+         {6, 1, 0, 2, 0, 200, 6, 2, 0, 0, 0, 1},
+         {"000000", "000000", "000000", "111111"}},
+        {"ends of line past the top row are ignored",
+         8,
+         {6, 1, 0, 0, 6, 2, 0, 0, 6, 3, 0, 0, 6, 4, 0, 0, 0, 0, 6, 9, 0, 1},
+         {"444444", "333333", "222222", "111111"}},
+        {"the top row drawn to its end needs no end mark",
+         8,
+         {6, 1, 0, 0, 6, 2, 0, 0, 6, 3, 0, 0, 6, 4},
+         {"444444", "333333", "222222", "111111"}},
+        {"cut short inside a row",
+         8,
+         {6, 1, 0, 0, 3, 2},
+         {"......", "......", "222000", "111111"},
+         true},
+        {"cut short inside a literal",
+         8,
+         {0, 5, 1, 2, 3},
+         {"......", "......", "......", "000000"},
+         true},
+        {"cut short inside a move",
+         8,
+         {1, 1, 0, 2, 1},
+         {"......", "......", "......", "100000"},
+         true},
+        {"no codes at all", 8, {0, 1}, {"......", "......", "......", "000000"}, true, 2},
+        {"4-bit runs alternate their two pixels; literals pad to whole words",
+         4,
+         {5, 0x12, 1,    0x30, 0,    0,                   //
+          0, 3,    0x45, 0x60, 0,    3, 0x78, 0x90, 0, 0, // literals of two bytes
+          0, 5,    0xAB, 0xCD, 0xE0, 0, 1,    0xF0, 0, 0, // of three bytes, padded
+          6, 0x77, 0,    0,    0,    1},
+         {"777777", "abcdef", "456789", "121213"}},
+        {"4-bit runs past the row's end are cut at it",
+         4,
+         {9, 0x12, 0, 0, 0, 7, 0x34, 0x56, 0x78, 0x90, 0, 1},
+         {"000000", "000000", "345678", "121212"}},
+    };
+    for (const Case& c : cases) {
+        Bmp b{6, 4, c.bits, {}, picfix::MakeColors(1 << c.bits)};
+        b.compression = c.bits == 8 ? bmp::kRle8 : bmp::kRle4;
+        b.codes = c.codes;
+        std::vector<uint8_t> bytes = b.Bytes();
+        bytes.resize(bytes.size() - c.cutBy);
+        auto image = OverMemory(bytes);
+        auto target = Target(6, 4);
+        image->SetTarget(target.get());
+        EXPECT_EQ(image->Draw(0, 0, nullptr), c.cut ? -1 : 0) << c.name;
+        EXPECT_EQ(TakeReports(), c.cut ? Reports{"mImageBMP|File read error"} : Reports{})
+            << c.name;
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < 6; x++) {
+                char want = c.rows[size_t(y)][size_t(x)];
+                uint8_t index = want == '.' ? kUntouched
+                                            : uint8_t(std::stoi(std::string(1, want), nullptr, 16));
+                EXPECT_EQ(At(*target, x, y), index) << c.name << " at " << x << "," << y;
+            }
+        }
+        image->SetTarget(nullptr);
+        image->Close();
+    }
+}
+
+// The headers that extend the 40-byte one are read as it, with their masks where bit fields
+// use them and the colour table after them.
+TEST_F(BmpTest, LongerHeadersAndTheirMasks) {
+    struct Case {
+        const char* name;
+        Bmp bmp;
+        int32_t headerSize;
+        uint32_t compression;
+        std::array<uint32_t, 3> masks;
+        int32_t dataOffset;
+    };
+    auto header = [](Bmp b, uint32_t size) {
+        b.infoSize = size;
+        return b;
+    };
+    Bmp plain16 = header(MakeBmp(5, 3, 16), bmp::kV4HeaderSize);
+    plain16.masks = {0xF800, 0x7E0, 0x1F, 0}; // not bit fields: the masks are not used
+    const Case cases[] = {
+        {"8 bits, 124 bytes",
+         header(MakeBmp(5, 3, 8), bmp::kV5HeaderSize),
+         124,
+         0,
+         {0, 0, 0},
+         14 + 124 + 1024},
+        {"4 bits, 56 bytes",
+         header(MakeBmp(5, 3, 4), bmp::kAlphaMaskHeaderSize),
+         56,
+         0,
+         {0, 0, 0},
+         14 + 56 + 64},
+        {"5-6-5 after 40 bytes",
+         picfix::MakeMaskedBmp(5, 3, 16, {0xF800, 0x7E0, 0x1F, 0}),
+         40,
+         3,
+         {0xF800, 0x7E0, 0x1F},
+         14 + 40 + 12},
+        {"5-6-5 in 52 bytes",
+         picfix::MakeMaskedBmp(5, 3, 16, {0xF800, 0x7E0, 0x1F, 0}, 52),
+         52,
+         3,
+         {0xF800, 0x7E0, 0x1F},
+         14 + 52},
+        {"16 bits without bit fields, 108 bytes", plain16, 108, 0, {0x7C00, 0x3E0, 0x1F}, 14 + 108},
+        {"32 bits, bit fields without masks",
+         picfix::MakeMaskedBmp(5, 3, 32, {0, 0, 0, 0}, 124),
+         124,
+         3,
+         {0xFF0000, 0xFF00, 0xFF},
+         14 + 124},
+        {"32 bits", MakeBmp(5, 3, 32), 40, 0, {0xFF0000, 0xFF00, 0xFF}, 14 + 40},
+        {"8-bit run-length, 124 bytes",
+         header(picfix::MakeRunLengthBmp(5, 3, 8), 124),
+         124,
+         1,
+         {0, 0, 0},
+         14 + 124 + 1024},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = c.bmp.Bytes();
+        auto image = OverMemory(bytes);
+        ASSERT_EQ(image->Open(), 1) << c.name;
+        EXPECT_EQ(image->headerSize, c.headerSize) << c.name;
+        EXPECT_EQ(image->compression, c.compression) << c.name;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(image->colorMasks[i], c.masks[size_t(i)]) << c.name;
+        EXPECT_EQ(image->dataOffset, c.dataOffset) << c.name;
+        EXPECT_EQ(image->frameInfo->bitCount, c.bmp.bits) << c.name;
+        const RGBQUAD* p = image->frameInfo->palette;
+        ASSERT_EQ(p == nullptr, c.bmp.bits > 8) << c.name;
+        if (p) {
+            EXPECT_EQ(p[1].rgbRed, c.bmp.colors[1].red) << c.name;
+            EXPECT_EQ(p[1].rgbBlue, c.bmp.colors[1].blue) << c.name;
+        }
+        if (c.compression == bmp::kRle8) {
+            EXPECT_EQ(image->frameInfo->frameSize, int32_t(bytes.size()) - c.dataOffset) << c.name;
+        }
+        mBitmap* made = image->CreateBitmap(0);
+        ASSERT_NE(made, nullptr) << c.name;
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 5; x++)
+                ASSERT_EQ(At(*made, x, y),
+                          ExpectedIndex(*made, c.bmp, c.bmp.values[size_t(y) * 5 + x]))
+                    << c.name << " at " << x << "," << y;
+        delete made;
+        image->Close();
+    }
+    EXPECT_EQ(TakeReports(), Reports{});
+}
+
+// A target of the picture's own depth takes 32-bit pixels as they are stored; one whose pixels
+// would need other masks, or a run-length picture below 8 bits, is refused as the wrong format.
+TEST_F(BmpTest, TargetsOfThePicturesOwnDepth) {
+    Bmp wide = MakeBmp(5, 3, 32);
+    auto image = OverMemory(wide.Bytes());
+    mBitmap* made = image->CreateBitmap(1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->info->bitCount, 32);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++)
+            EXPECT_EQ(GetU32(made->info->topRow + y * made->info->rowStep + 4 * x),
+                      wide.values[size_t(y) * 5 + x]);
+    delete made;
+    image->Close();
+    EXPECT_EQ(TakeReports(), Reports{});
+
+    for (const Bmp& b : {picfix::MakeMaskedBmp(5, 3, 16, {0xF800, 0x7E0, 0x1F, 0}),
+                         picfix::MakeRunLengthBmp(5, 3, 4)}) {
+        auto other = OverMemory(b.Bytes());
+        delete other->CreateBitmap(1);
+        EXPECT_EQ(TakeReports(), Reports{"mImageBMP|Bitmap error:Bitmap wrong format"});
+        other->Close();
     }
 }
 
@@ -330,7 +646,7 @@ TEST_F(BmpTest, DeepPicturesHaveNoPaletteAndConvertThroughTheTable) {
     EXPECT_EQ(image->convertTable, nullptr); // freed after the draw
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 9; x++)
-            ASSERT_EQ(At(*made, x, y), ExpectedIndex(*made, 24, b.values[size_t(y) * 9 + x]));
+            ASSERT_EQ(At(*made, x, y), ExpectedIndex(*made, b, b.values[size_t(y) * 9 + x]));
     delete made;
     image->Close();
     EXPECT_EQ(TakeReports(), Reports{});

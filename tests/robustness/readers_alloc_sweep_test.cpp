@@ -196,6 +196,27 @@ TEST_F(ReaderSweepTest, Bmp) {
               false,
               false,
               {"mImageBMP|Out of memory"}},
+             // The run-length row buffer and the masked rows' buffers.
+             {"runs8.bmp",
+              make,
+              picfix::MakeRunLengthBmp(23, 9, 8).Bytes(),
+              false,
+              false,
+              {"mImageBMP|Out of memory"}},
+             {"runs4.bmp",
+              make,
+              picfix::MakeRunLengthBmp(23, 9, 4).Bytes(),
+              true,
+              false,
+              {"mImageBMP|Out of memory"}},
+             {"masked.bmp",
+              make,
+              picfix::MakeMaskedBmp(11, 6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                                    bmp::kV5HeaderSize)
+                  .Bytes(),
+              false,
+              false,
+              {"mImageBMP|Out of memory"}},
          })
         Sweep(p);
 }
