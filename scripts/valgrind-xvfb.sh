@@ -7,7 +7,8 @@
 #   valgrind-xvfb.sh BIN_DIR OUT_DIR    (BIN_DIR: pyxle and pyxle-play as valgrind stand-ins)
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
-bin=$1
+# Absolute, since the player runs from the examples folder.
+bin=$(cd "$1" && pwd)
 outDir=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib/screen.sh"
