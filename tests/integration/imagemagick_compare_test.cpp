@@ -1,12 +1,13 @@
-// BMP, PCX and DCX files written by ImageMagick, and planar PCX files of our own writer (which
-// ImageMagick cannot write), decoded by `pyxle-media frames --raw` and by ImageMagick (or
-// FFmpeg, named below): the RGB
-// pixels must be the same bytes for every paletted picture. Pictures deeper than 8 bits are
-// reduced to the default palette by the engine; their colour error must stay within bounds,
-// and is printed. Skipped where ImageMagick is not installed.
+// BMP, PCX and DCX files written by ImageMagick, and planar PCX and run-length BMP files of our
+// own writer (which ImageMagick cannot write), decoded by `pyxle-media frames --raw` and by
+// ImageMagick (or FFmpeg, named below): the RGB pixels must be the same bytes for every
+// paletted picture. Pictures deeper than 8 bits are reduced to the default palette by the
+// engine; their colour error must stay within bounds, and is printed. Skipped where
+// ImageMagick is not installed.
 #include "tests/support/PlatformTest.h"
 #include "tests/support/ToolRun.h"
 #include "writers/PictureFixtures.h"
+#include "writers/Rle8Writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,28 @@ std::string Source(int width, int height, int seed) {
 std::string PaletteBmp(int w, int h, int colors, int seed) {
     return Source(w, h, seed) + "-type Palette -colors " + std::to_string(colors) +
            " -compress None BMP3:";
+}
+
+// An 8-bit run-length picture whose codes move right and up over the stretches it shares
+// with another picture (rows and parts of rows), where nothing is drawn. The moves stop short
+// of each row's end, since FFmpeg takes a move to the end of a row as one past the picture.
+picfix::Bmp RunLengthWithMoves(int width, int height) {
+    picfix::Bmp b = picfix::MakeRunLengthBmp(width, height, 8, 4);
+    b.colors = picfix::MakeColors(256, 9);
+    rle8::Picture picture, other;
+    for (int y = 0; y < height; y++) {
+        std::vector<uint8_t> row, shared;
+        for (int x = 0; x < width; x++) {
+            uint8_t v = uint8_t(b.values[size_t(y) * width + x]);
+            row.push_back(v);
+            bool same = y % 4 == 2 || (x >= y % 5 + 2 && x < y % 5 + 14 && x < width - 1);
+            shared.push_back(same ? v : uint8_t(v + 1));
+        }
+        picture.push_back(row);
+        other.push_back(shared);
+    }
+    b.codes = rle8::Encode(picture, &other);
+    return b;
 }
 
 std::vector<Case> Cases() {
@@ -92,6 +115,39 @@ std::vector<Case> Cases() {
     picfix::Pcx mono = picfix::MakePcx(45, 7, 1, 1, 5);
     mono.headerColors.assign(16, {0, 0, 0});
     cases.push_back({"mono.pcx", "", mono.Bytes(), 45, 7, 1, 1, true});
+    // BMP as ImageMagick writes it by default (the 124-byte header; 8-bit pictures run-length
+    // coded, 32-bit ones and the 16-bit subtypes with bit fields, alpha beside the colours) and
+    // with the 40-byte header (BMP3: 32 bits without bit fields, run-length pictures), and
+    // run-length files of our own writer at 4 bits (which ImageMagick does not write) and at 8
+    // with moves over what a picture shares with another: all decoded by FFmpeg.
+    const std::string alpha = "-alpha set -channel A -fx \"(i+j)/(w+h)\" +channel ";
+    for (int w : {5, 37, 64}) {
+        const std::string size = std::to_string(w);
+        auto add = [&](const std::string& name, const std::string& make, int depth) {
+            cases.push_back({name + "-" + size + ".bmp", make, {}, w, 30, 1, depth, true});
+        };
+        auto palette = [&](int colors, const std::string& options) {
+            return Source(w, 30, w) + "-type Palette -colors " + std::to_string(colors) + " " +
+                   options;
+        };
+        add("v5-1", palette(2, "-compress None BMP:"), 1);
+        add("v5-4", palette(16, "-compress None BMP:"), 4);
+        add("v5-8", palette(200, "-compress None BMP:"), 8);
+        add("v5-rle8", palette(200, "BMP:"), 8);
+        add("rle8", palette(150, "-compress RLE BMP3:"), 8);
+        add("rle8-16-colours", palette(16, "-compress RLE BMP3:"), 8);
+        add("v5-24", Source(w, 30, w) + "-type TrueColor BMP:", 24);
+        add("v5-32", Source(w, 30, w) + alpha + "-type TrueColorAlpha BMP:", 32);
+        add("rgb-32", Source(w, 30, w) + alpha + "-define bmp3:alpha=true BMP3:", 32);
+        add("v5-565", Source(w, 30, w) + "-define bmp:subtype=RGB565 BMP:", 16);
+        add("v5-555", Source(w, 30, w) + "-define bmp:subtype=RGB555 BMP:", 16);
+        add("v5-1555", Source(w, 30, w) + alpha + "-define bmp:subtype=ARGB1555 BMP:", 16);
+        add("v5-4444", Source(w, 30, w) + alpha + "-define bmp:subtype=ARGB4444 BMP:", 16);
+        cases.push_back({"ours-rle4-" + size + ".bmp", "",
+                         picfix::MakeRunLengthBmp(w, 30, 4, w).Bytes(), w, 30, 1, 4, true});
+    }
+    cases.push_back(
+        {"ours-rle8-moves.bmp", "", RunLengthWithMoves(45, 21).Bytes(), 45, 21, 1, 8, true});
     return cases;
 }
 
@@ -151,8 +207,8 @@ TEST_F(ImageMagickCompareTest, RawFramesMatchImageMagicksDecoder) {
         ASSERT_EQ(b.size(), a.size()) << c.name;
         if (c.depth > 8) {
             ColourError e = ErrorOf(a, b);
-            std::printf("%s: colour error against ImageMagick, worst %d, mean %.1f per channel\n",
-                        c.name.c_str(), e.worst, e.mean);
+            std::printf("%s: colour error against %s, worst %d, mean %.1f per channel\n",
+                        c.name.c_str(), c.byFfmpeg ? "FFmpeg" : "ImageMagick", e.worst, e.mean);
             RecordProperty(c.name + "-worst", e.worst);
             EXPECT_LE(e.worst, 96) << c.name;
             EXPECT_LE(e.mean, 24.0) << c.name;
