@@ -126,12 +126,12 @@ apt-get remove -y -q pyxle >"$work/apt.log" 2>&1 || fail "apt-get remove pyxle: 
 left=$(left_of_pyxle)
 [ "$left" = /etc/pam.d/pyxle ] && tail -n 1 /etc/pam.d/pyxle | grep -qx "$edit" &&
     pass "apt-get remove leaves only /etc/pam.d/pyxle" ||
-    fail "left after apt-get remove: '$(echo $left)'"
+    fail "left after apt-get remove: '$(echo "$left" | tr '\n' ' ')'"
 apt-get purge -y -q pyxle >"$work/apt.log" 2>&1 || fail "apt-get purge pyxle: $(cat "$work/apt.log")"
 installed=0
 [ "$(status)" = not-installed ] || fail "after apt-get purge, the package is $(status)"
 left=$(left_of_pyxle)
-[ -z "$left" ] && pass "apt-get purge leaves nothing" || fail "left after apt-get purge: '$(echo $left)'"
+[ -z "$left" ] && pass "apt-get purge leaves nothing" || fail "left after apt-get purge: '$(echo "$left" | tr '\n' ' ')'"
 # Nothing that was there before went with the package.
 LC_ALL=C comm -23 "$work/before" "$work/now" >"$work/gone"
 [ ! -s "$work/gone" ] || fail "gone with the package: $(cat "$work/gone")"
