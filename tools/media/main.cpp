@@ -17,6 +17,7 @@
 #include "platform/vfw_avcodec.h"
 #include "tools/common/OpenFailure.h"
 #include "tools/common/ReadInFolder.h"
+#include "tools/media/BmpInfo.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
 #include "tools/media/Sound.h"
@@ -71,12 +72,13 @@ std::set<std::string> gReported;
 // The engine's reports, printed to stderr as they come instead of shown as message boxes: the
 // file's name in full, then the message without the shortened name the engine appends to it.
 // A report the engine repeats is printed once.
-int32_t PrintReport(int32_t severity, const char*, const char* text) {
+int32_t PrintReport(int32_t severity, const char* caption, const char* text) {
     std::string message = text ? text : "";
     std::string detail = ":" + gReading.substr(0, 40);
     if (!gReading.empty() && message.size() > detail.size() &&
         message.compare(message.size() - detail.size(), detail.size(), detail) == 0)
         message.resize(message.size() - detail.size());
+    message = ExplainReport(caption, message);
     if (severity != kSeverityError) message = "warning: " + message;
     if (gReported.insert(message).second) {
         std::fprintf(stderr, "pyxle-media: %s%s%s\n", gReading.c_str(),
@@ -182,6 +184,7 @@ int Info(const char* path) {
     std::printf("format %s\nsize %s\nframes %d\ndelay %d ms\ndepth %s\n",
                 dcx ? "DCX" : TagText(image->imageInfo->tag).c_str(), Listed(sizes, "size").c_str(),
                 image->imageInfo->frames, delay, Listed(depths, "depth").c_str());
+    std::fputs(BmpInfoLines(*image).c_str(), stdout);
     return status;
 }
 
