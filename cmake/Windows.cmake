@@ -41,6 +41,7 @@ target_link_libraries(pyxle_saver PUBLIC pyxle_engine)
 # system's video compression manager), and after linking, the check of the DLLs it imports.
 set(PYXLE_IMPORTS_CHECK ${CMAKE_SOURCE_DIR}/scripts/windows-imports.sh)
 function(pyxle_windows_program target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows/startup/startup.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE pyxle_platform)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -31,8 +31,11 @@ constexpr FactoryRow kFactory[] = {
 void ExtensionOf(const char* name, char (&extension)[4]) {
     extension[0] = '\0';
     if (!name) return;
-    const char* last = std::strrchr(name, '/');
-    const char* dot = std::strchr(last ? last + 1 : name, '.');
+    // The file's own name: after the last folder separator, either of Windows' two.
+    const char* base = name;
+    for (const char* p = name; *p; p++)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    const char* dot = std::strchr(base, '.');
     if (!dot) return;
     int n = 0;
     for (const char* p = dot + 1; n < 3 && *p; p++)

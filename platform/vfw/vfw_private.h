@@ -37,6 +37,17 @@ struct DecompressorEntry {
 // twice counts once).
 void AddDecompressor(const DecompressorEntry& entry);
 
+// The first built-in decompressor that takes the handler code (the run-length one, then the
+// uncompressed one), or null.
+std::unique_ptr<Decompressor> MakeBuiltInDecompressor(DWORD handler);
+// An open decompressor's answer to ICM_DECOMPRESS_QUERY, _BEGIN, _GET_PALETTE and _END, as
+// ICSendMessage gives it; ICERR_UNSUPPORTED to any other message.
+LRESULT SendToDecompressor(Decompressor& d, UINT msg, const BITMAPINFOHEADER* input,
+                           BITMAPINFOHEADER* output);
+// One frame decoded, as ICDecompress gives it.
+DWORD DecompressFrame(Decompressor& d, const BITMAPINFOHEADER* format, const void* data,
+                      const BITMAPINFOHEADER* output, void* bits);
+
 std::unique_ptr<Decompressor> MakeRle8Decompressor(DWORD handler);
 std::unique_ptr<Decompressor> MakeDibDecompressor(DWORD handler);
 bool TakesRle8(DWORD handler);

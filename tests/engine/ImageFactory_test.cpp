@@ -34,6 +34,8 @@ TEST_F(ImageFactoryTest, ExtensionIsUpToThreeCharactersAfterTheFirstDotOfTheName
         {"../art.d/walk.flc", "FLC"}, // a dot in a folder is not the file's
         {"./walk.bmp", "BMP"},
         {"old.d/README", ""},
+        {"C:\\art.d\\walk.flc", "FLC"}, // Windows' separator too
+        {"art.d\\README", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Extension(c.name), c.extension) << c.name;
     EXPECT_EQ(Extension(nullptr), "");

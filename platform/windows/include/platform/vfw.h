@@ -6,3 +6,15 @@
 #include "platform/mmsystem.h"
 
 #include <vfw.h>
+
+namespace pyxle::platform::vfw {
+
+// ICOpen, where an empty handler code (which AVI files give uncompressed video) opens the
+// decompressor of uncompressed pictures, "DIB ", as on Linux: the system's manager would answer
+// it with whichever of its decompressors opens first.
+HIC OpenDecompressor(DWORD fccType, DWORD fccHandler, UINT wMode);
+
+} // namespace pyxle::platform::vfw
+
+#define ICOpen(fccType, fccHandler, wMode)                                                         \
+    pyxle::platform::vfw::OpenDecompressor(fccType, fccHandler, wMode)
