@@ -98,11 +98,12 @@ deb:
 
 # The Windows files, cross-built with MinGW-w64: Pyxle.scr and pyxle-media.exe for 32-bit
 # Windows in build/windows-i686/bin/, for 64-bit Windows in build/windows-x86_64/bin/, each
-# checked to import only the system's own DLLs.
+# checked to import only the system's own DLLs. The resource script is written by pyxle-winres,
+# which each build makes for Linux first (hence the Linux build's packages).
 WINDOWS_ARCHS ?= i686 x86_64
 .PHONY: windows
 windows:
-	@scripts/deps.sh windows
+	@scripts/deps.sh build windows
 	@for arch in $(WINDOWS_ARCHS); do \
 		cmake -S . -B build/windows-$$arch -DCMAKE_BUILD_TYPE=RelWithDebInfo --no-warn-unused-cli \
 			-DCMAKE_TOOLCHAIN_FILE=cmake/windows-$$arch.cmake >/dev/null && \
