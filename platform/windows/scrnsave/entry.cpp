@@ -23,7 +23,9 @@ int Configure(HWND owner) {
     return result == -1 ? kFailed : 0;
 }
 
-// The thread's messages until WM_QUIT, whose code is the exit status.
+// The thread's messages until WM_QUIT, whose code is the exit status, or until the saver
+// window has gone: a preview whose parent another process destroyed may see its WM_DESTROY
+// without the WM_QUIT it posts ever coming (Wine), and nothing else would end the loop.
 int MessageLoop() {
     MSG msg;
     for (;;) {
@@ -32,6 +34,10 @@ int MessageLoop() {
         if (got == -1) return kFailed;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        if (!hMainWindow) {
+            if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return int(msg.wParam);
+            return 0;
+        }
     }
 }
 
