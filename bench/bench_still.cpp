@@ -1,5 +1,6 @@
-// Still pictures: a 1920x1080 8-bit BMP and the same picture as an 8-bit PCX (both written by
-// writers/ at start), each drawn whole into an 8-bit target of its size, ours
+// Still pictures: a 1920x1080 8-bit BMP, the same picture run-length coded and as 32-bit pixels
+// with bit fields, and as an 8-bit PCX (all written by writers/ at start), each drawn whole
+// into an 8-bit target of its size, ours
 // against FFmpeg's bmp and pcx decoders through libavcodec. Ours: mImageBMP and mImagePCX over
 // the bytes in memory, Draw(0, 0, null). FFmpeg: the file's bytes as one packet, decoded.
 #include "bench/PeerRatio.h"
@@ -37,6 +38,34 @@ std::vector<uint32_t> Pixels() {
 const std::vector<uint8_t>& BmpFile() {
     static const std::vector<uint8_t> bytes = [] {
         picfix::Bmp b{kWidth, kHeight, 8, Pixels(), picfix::MakeColors(256)};
+        return b.Bytes();
+    }();
+    return bytes;
+}
+
+const std::vector<uint8_t>& RunLengthBmpFile() {
+    static const std::vector<uint8_t> bytes = [] {
+        picfix::Bmp b{kWidth, kHeight, 8, Pixels(), picfix::MakeColors(256)};
+        b.compression = bmp::kRle8;
+        return b.Bytes();
+    }();
+    return bytes;
+}
+
+// The picture's colours as 32-bit pixels with 8-8-8-8 bit fields in the 124-byte header.
+// FFmpeg keeps such pixels as they are; ours become 8-bit indexes through the 4-4-4 table,
+// which each Draw builds anew (4096 nearest-colour searches).
+const std::vector<uint8_t>& DeepBmpFile() {
+    static const std::vector<uint8_t> bytes = [] {
+        const std::vector<picfix::Rgb> colors = picfix::MakeColors(256);
+        picfix::Bmp b{kWidth, kHeight, 32, Pixels(), {}};
+        for (uint32_t& v : b.values) {
+            const picfix::Rgb& c = colors[v];
+            v = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+        }
+        b.compression = bmp::kBitFields;
+        b.infoSize = bmp::kV5HeaderSize;
+        b.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
         return b.Bytes();
     }();
     return bytes;
@@ -104,6 +133,18 @@ void Ffmpeg(benchmark::State& state, AVCodecID id, const std::vector<uint8_t>& b
 void OurBmp(benchmark::State& state) {
     Ours<mImageBMP>(state, BmpFile());
 }
+void OurRunLengthBmp(benchmark::State& state) {
+    Ours<mImageBMP>(state, RunLengthBmpFile());
+}
+void FfmpegRunLengthBmp(benchmark::State& state) {
+    Ffmpeg(state, AV_CODEC_ID_BMP, RunLengthBmpFile());
+}
+void OurDeepBmp(benchmark::State& state) {
+    Ours<mImageBMP>(state, DeepBmpFile());
+}
+void FfmpegDeepBmp(benchmark::State& state) {
+    Ffmpeg(state, AV_CODEC_ID_BMP, DeepBmpFile());
+}
 void OurPcx(benchmark::State& state) {
     Ours<mImagePCX>(state, PcxFile());
 }
@@ -119,6 +160,13 @@ void FfmpegPcx(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ours/Bmp1920x1080", OurBmp)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ffmpeg/Bmp1920x1080", FfmpegBmp)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ours/BmpRle8_1920x1080", OurRunLengthBmp)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ffmpeg/BmpRle8_1920x1080", FfmpegRunLengthBmp)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ours/Bmp32_1920x1080", OurDeepBmp)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ffmpeg/Bmp32_1920x1080", FfmpegDeepBmp)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ours/Pcx1920x1080", OurPcx)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ffmpeg/Pcx1920x1080", FfmpegPcx)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

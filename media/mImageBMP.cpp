@@ -338,9 +338,20 @@ void mImageBMP::ConvertMaskedRow(const uint8_t* source, uint8_t* destination, in
     const bool wide = frameInfo->bitCount == 32;
     const Channel red = channels[0], green = channels[1], blue = channels[2];
     const uint32_t redMask = colorMasks[0], greenMask = colorMasks[1], blueMask = colorMasks[2];
+    // The table's cell: 4 bits each of red, green and blue, red highest. Channels of 4 bits or
+    // more give their top 4 by one shift.
+    if (red.bits >= 4 && green.bits >= 4 && blue.bits >= 4) {
+        const int32_t r = red.shift + red.bits - 4, g = green.shift + green.bits - 4,
+                      b = blue.shift + blue.bits - 4;
+        for (int32_t i = 0; i < count; i++) {
+            uint32_t pixel = wide ? GetU32(source + 4 * i) : GetU16(source + 2 * i);
+            destination[i] = table[((pixel & redMask) >> r) << 8 | ((pixel & greenMask) >> g) << 4 |
+                                   (pixel & blueMask) >> b];
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; i++) {
         uint32_t pixel = wide ? GetU32(source + 4 * i) : GetU16(source + 2 * i);
-        // The table's cell: 4 bits each of red, green and blue, red highest.
         uint32_t cell = TopFour((pixel & redMask) >> red.shift, red.bits) << 8 |
                         TopFour((pixel & greenMask) >> green.shift, green.bits) << 4 |
                         TopFour((pixel & blueMask) >> blue.shift, blue.bits);
