@@ -273,8 +273,8 @@ void ExpectCloseFrames(const std::string& file, const std::string& name, int fra
     EXPECT_LT(double(error) / double(a.size()), limit) << name; // mean per channel
 }
 
-// Uncompressed 24-bit and 5-5-5 movies made by FFmpeg (its rows top-down), with and without
-// sound and index, and deep movies of our own writer (bottom-up, 5-6-5 bit fields, 32-bit),
+// Uncompressed 24-bit and 5-5-5 movies made by FFmpeg (rows top-down, or bottom-up), with and
+// without sound and index, and deep movies of our own writer (5-6-5 bit fields, 32-bit),
 // at odd sizes: reduced to the frame's 8-bit colours, every frame is there and comes within a
 // mean of 24 per channel of FFmpeg's own decoding.
 TEST_F(FfmpegCompareTest, DeepUncompressedAviFramesComeCloseToFfmpegsDecoder) {
@@ -284,14 +284,15 @@ TEST_F(FfmpegCompareTest, DeepUncompressedAviFramesComeCloseToFfmpegsDecoder) {
         const char* name;
         const char* source;
         const char* pixels;
-        bool sound, index;
+        bool sound, index, bottomUp;
         int width, height;
     };
     for (const Made& m :
-         {Made{"bgr24-37x23", "testsrc", "bgr24", false, true, 37, 23},
-          Made{"rgb555-37x23", "testsrc", "rgb555le", false, true, 37, 23},
-          Made{"bgr24-64x40-sound", "testsrc2", "bgr24", true, true, 64, 40},
-          Made{"rgb555-33x17-no-index", "smptebars", "rgb555le", false, false, 33, 17}}) {
+         {Made{"bgr24-37x23", "testsrc", "bgr24", false, true, false, 37, 23},
+          Made{"rgb555-37x23-bottom-up", "testsrc", "rgb555le", false, true, true, 37, 23},
+          Made{"bgr24-64x40-sound", "testsrc2", "bgr24", true, true, false, 64, 40},
+          Made{"bgr24-33x17-bottom-up", "smptebars", "bgr24", false, true, true, 33, 17},
+          Made{"rgb555-33x17-no-index", "smptebars", "rgb555le", false, false, false, 33, 17}}) {
         std::string file = dir.path() + "/" + m.name + ".avi";
         std::string source = std::string("-f lavfi -i ") + m.source +
                              "=size=" + std::to_string(m.width) + "x" + std::to_string(m.height) +
