@@ -5,11 +5,10 @@
 
 #include "platform/gdi.h"
 #include "platform/scrnsave.h"
+#include "platform/scrnsave/dismissal.h"
 #include "platform/scrnsave/password.h"
 #include "platform/user/native_window.h"
 #include "platform/user/quit_handler.h"
-
-#include <cstdlib>
 
 HINSTANCE hMainInstance = nullptr;
 HWND hMainWindow = nullptr;
@@ -20,12 +19,6 @@ namespace {
 
 // Posted to the saver window when the process is asked to end; never reaches the program.
 constexpr UINT kEndRequested = 0xC0DE;
-constexpr int kMoveTolerance = 4; // pixels, horizontal and vertical distance added up
-
-#ifndef SC_NEXTWINDOW
-constexpr WPARAM SC_NEXTWINDOW = 0xF040;
-constexpr WPARAM SC_PREVWINDOW = 0xF050;
-#endif
 #ifndef WM_HELP
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
@@ -37,43 +30,10 @@ struct SaverState {
     bool closePending = false;  // a WM_CLOSE of the dismissal rules waits in the queue
     bool asking = false;        // the password prompt shows
     bool locked = false;        // full screen with the password: a screen lock
-    bool havePosition = false;
-    POINT lastPosition{};
+    DismissalRules rules;
 };
 
 SaverState gSaver;
-
-bool IsInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
-}
-
-bool IsButtonPress(UINT message) {
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Window switching and a second saver are not let through while the saver covers the screen.
-bool IsBlockedCommand(WPARAM command) {
-    switch (command & 0xFFF0) {
-    case SC_NEXTWINDOW:
-    case SC_PREVWINDOW:
-    case SC_SCREENSAVE:
-    case SC_TASKLIST:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void RequestClose(HWND hwnd) {
     if (gSaver.closePending) return;
@@ -165,21 +125,6 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return result;
 }
 
-// The full-screen dismissal rules.
-void ApplyDismissalRules(HWND hwnd, UINT message, LPARAM lParam) {
-    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || IsButtonPress(message)) {
-        RequestClose(hwnd);
-    } else if (message == WM_MOUSEMOVE) {
-        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (gSaver.havePosition &&
-            std::abs(at.x - gSaver.lastPosition.x) + std::abs(at.y - gSaver.lastPosition.y) >
-                kMoveTolerance)
-            RequestClose(hwnd);
-        gSaver.lastPosition = at;
-        gSaver.havePosition = true;
-    }
-}
-
 } // namespace
 
 bool RegisterSaverClass(WNDPROC programProc) {
@@ -228,7 +173,7 @@ HWND CreatePreviewSaver(uintptr_t handle) {
 using namespace pyxle::platform::scrnsave;
 
 LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!fChildPreview) ApplyDismissalRules(hwnd, message, lParam);
+    if (!fChildPreview && gSaver.rules.Dismisses(message, lParam)) RequestClose(hwnd);
     switch (message) {
     case WM_CLOSE:
         gSaver.closePending = false;
