@@ -58,6 +58,11 @@ target_link_libraries(pyxle-media PRIVATE pyxle_engine)
 target_include_directories(pyxle-media PRIVATE ${CMAKE_SOURCE_DIR})
 pyxle_windows_program(pyxle-media)
 
+# The checks of the idle wait and the decompressors in their Windows forms, which a test runs
+# under Wine (tests/integration/wine_platform_test.sh).
+add_executable(pyxle-platform-checks ${CMAKE_SOURCE_DIR}/tests/windows/platform_checks.cpp)
+pyxle_windows_program(pyxle-platform-checks)
+
 # The screen-saver library, the resources and Pyxle.scr.
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/windows/scrnsave/CMakeLists.txt)
   add_subdirectory(${CMAKE_SOURCE_DIR}/platform/windows/scrnsave ${CMAKE_BINARY_DIR}/scrnsave)
