@@ -49,8 +49,8 @@ function(pyxle_windows_program target)
                      VERBATIM)
 endfunction()
 
-# pyxle-media.exe: the media inspector, a console program. Without libpng it writes no PNG
-# files (tools/media/windows/ says so); its display and sound are the system's.
+# pyxle-media.exe: the media inspector, a console program. Without libpng it writes its PNG
+# files itself (tools/media/windows/, uncompressed); its display and sound are the system's.
 pyxle_sources(MEDIA_TOOL_SOURCES tools/media tools/media/windows)
 list(REMOVE_ITEM MEDIA_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/media/PngFile.cpp)
 add_executable(pyxle-media ${MEDIA_TOOL_SOURCES})
