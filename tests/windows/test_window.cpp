@@ -6,6 +6,9 @@
 //   rect TITLE [ID]         prints "LEFT TOP RIGHT BOTTOM", on the screen, of the window
 //                           titled TITLE or of its control ID
 //   text TITLE ID           prints the text of control ID of the window titled TITLE
+//   children TITLE          prints a line for each child window of the window titled TITLE
+//                           (and of another program): its class, title, "LEFT TOP RIGHT
+//                           BOTTOM" on the screen and whether it is visible, tab-separated
 // Fails with status 1 when the window or control is not there, 2 on a wrong command line.
 #include <windows.h>
 
@@ -21,7 +24,7 @@ constexpr char kHostTitle[] = "Pyxle host window";
 
 int Usage() {
     std::fputs("usage: pyxle-test-window host X Y WIDTH HEIGHT | close TITLE | rect TITLE [ID] |"
-               " text TITLE ID\n",
+               " text TITLE ID | children TITLE\n",
                stderr);
     return 2;
 }
@@ -76,6 +79,17 @@ HWND Find(const char* title, const char* id) {
     return control;
 }
 
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+    char className[256] = "", title[256] = "";
+    RECT r = {};
+    GetClassNameA(child, className, sizeof className);
+    GetWindowTextA(child, title, sizeof title);
+    GetWindowRect(child, &r);
+    std::printf("%s\t%s\t%ld %ld %ld %ld\t%d\n", className, title, r.left, r.top, r.right, r.bottom,
+                IsWindowVisible(child) ? 1 : 0);
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +114,12 @@ int main(int argc, char** argv) {
         if (!control) return 1;
         SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
         std::printf("%s\n", text);
+        return 0;
+    }
+    if (std::strcmp(command, "children") == 0 && argc == 3) {
+        HWND window = Find(argv[2], nullptr);
+        if (!window) return 1;
+        EnumChildWindows(window, PrintChild, 0);
         return 0;
     }
     return Usage();
