@@ -6,6 +6,7 @@
 #include "base/CheckedReader.h"
 #include "base/GlobalBlock.h"
 #include "media/BmpFormat.h"
+#include "platform/color_cells.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +15,8 @@
 #include <cstring>
 
 namespace {
+
+using pyxle::platform::ColorCell;
 
 constexpr uint32_t kTagBmp = 'B' | 'M' << 8 | 'P' << 16;
 
@@ -32,6 +35,14 @@ bool Os2HeaderSize(uint32_t size) {
     return size == uint32_t(bmp::kCoreHeaderSize) || size == uint32_t(bmp::kOs2ShortHeaderSize) ||
            size == uint32_t(bmp::kOs2HeaderSize);
 }
+
+// The colour cell of 4-bit red, green and blue: the cells' own layout, without the masks that
+// 8-bit channels need.
+constexpr uint32_t Cell(uint32_t red, uint32_t green, uint32_t blue) {
+    return red << 8 | green << 4 | blue;
+}
+static_assert(Cell(0xA, 0xB, 0xC) == uint32_t(ColorCell(0xA0, 0xB0, 0xC0)) &&
+              Cell(15, 0, 1) == uint32_t(ColorCell(0xFF, 0x0F, 0x1F)));
 
 // The top 4 bits of a channel, or its value spread to 4 bits when it has fewer.
 inline uint32_t TopFour(uint32_t value, int32_t bits) {
@@ -338,24 +349,23 @@ void mImageBMP::ConvertMaskedRow(const uint8_t* source, uint8_t* destination, in
     const bool wide = frameInfo->bitCount == 32;
     const Channel red = channels[0], green = channels[1], blue = channels[2];
     const uint32_t redMask = colorMasks[0], greenMask = colorMasks[1], blueMask = colorMasks[2];
-    // The table's cell: 4 bits each of red, green and blue, red highest. Channels of 4 bits or
-    // more give their top 4 by one shift.
+    // The table's cell of each channel's top 4 bits; channels of 4 bits or more give them by
+    // one shift.
     if (red.bits >= 4 && green.bits >= 4 && blue.bits >= 4) {
         const int32_t r = red.shift + red.bits - 4, g = green.shift + green.bits - 4,
                       b = blue.shift + blue.bits - 4;
         for (int32_t i = 0; i < count; i++) {
             uint32_t pixel = wide ? GetU32(source + 4 * i) : GetU16(source + 2 * i);
-            destination[i] = table[((pixel & redMask) >> r) << 8 | ((pixel & greenMask) >> g) << 4 |
-                                   (pixel & blueMask) >> b];
+            destination[i] = table[Cell((pixel & redMask) >> r, (pixel & greenMask) >> g,
+                                        (pixel & blueMask) >> b)];
         }
         return;
     }
     for (int32_t i = 0; i < count; i++) {
         uint32_t pixel = wide ? GetU32(source + 4 * i) : GetU16(source + 2 * i);
-        uint32_t cell = TopFour((pixel & redMask) >> red.shift, red.bits) << 8 |
-                        TopFour((pixel & greenMask) >> green.shift, green.bits) << 4 |
-                        TopFour((pixel & blueMask) >> blue.shift, blue.bits);
-        destination[i] = table[cell & 0xFFF];
+        destination[i] = table[Cell(TopFour((pixel & redMask) >> red.shift, red.bits),
+                                    TopFour((pixel & greenMask) >> green.shift, green.bits),
+                                    TopFour((pixel & blueMask) >> blue.shift, blue.bits))];
     }
 }
 
