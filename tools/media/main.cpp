@@ -17,6 +17,7 @@
 #include "platform/vfw_avcodec.h"
 #include "tools/common/OpenFailure.h"
 #include "tools/common/ReadInFolder.h"
+#include "tools/media/AviInfo.h"
 #include "tools/media/BmpInfo.h"
 #include "tools/media/OpenPicture.h"
 #include "tools/media/PngFile.h"
@@ -185,6 +186,7 @@ int Info(const char* path) {
                 dcx ? "DCX" : TagText(image->imageInfo->tag).c_str(), Listed(sizes, "size").c_str(),
                 image->imageInfo->frames, delay, Listed(depths, "depth").c_str());
     std::fputs(BmpInfoLines(*image).c_str(), stdout);
+    std::fputs(AviInfoLines(*image).c_str(), stdout);
     return status;
 }
 
