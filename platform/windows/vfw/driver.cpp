@@ -56,8 +56,8 @@ LRESULT CALLBACK DriverProc(DWORD_PTR id, HDRVR driver, UINT msg, LPARAM lParam1
         return 1;
     case DRV_OPEN: {
         auto* open = reinterpret_cast<ICOPEN*>(lParam2);
-        if (!open) return 1; // opened for its settings, which it has none of
-        if (open->fccType != ICTYPE_VIDEO || !IsDecompressMode(open->dwFlags)) return 0;
+        // Only decompression is offered: no settings, no compression.
+        if (!open || open->fccType != ICTYPE_VIDEO || !IsDecompressMode(open->dwFlags)) return 0;
         std::unique_ptr<Decompressor> made = MakeBuiltInDecompressor(open->fccHandler);
         if (!made) return 0;
         open->dwError = ICERR_OK;
