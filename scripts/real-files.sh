@@ -8,7 +8,8 @@
 # The files: pictures and sounds shipped in a few Debian packages (fetched with apt-get
 # download, not installed), ImageMagick's BMP (BMP2, BMP3, BMP4, 1 to 32 bits, RLE8),
 # PCX and DCX, FFmpeg's BMP, PCX and AVI (uncompressed 8-bit with and without palette changes,
-# Microsoft Video 1, Cinepak, with PCM and ADPCM sound), sox's WAV (8 to 32 bits, float,
+# uncompressed 16-, 24- and 32-bit in both row orders, Microsoft Video 1, Cinepak, with PCM and
+# ADPCM sound), sox's WAV (8 to 32 bits, float,
 # mu-law, A-law, IMA and Microsoft ADPCM, 1 to 6 channels), and the FLIC files of this tree.
 # Each is damaged deterministically (REAL_FILES_SEED): cut at many offsets, bits flipped, and
 # header fields set to huge, zero and wrong sizes.
@@ -219,6 +220,9 @@ tone="-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5"
         "$made/avi/ff-pal8-u8-stereo.avi"
     ff $src $tone -vf "$pal" -c:v rawvideo -pix_fmt pal8 -c:a adpcm_ms "$made/avi/ff-pal8-adpcm.avi"
     ff $src -c:v rawvideo -pix_fmt bgr24 "$made/avi/ff-bgr24.avi"
+    ff $src -c:v rawvideo -pix_fmt bgr24 -flipped_raw_rgb 1 "$made/avi/ff-bgr24-bottom-up.avi"
+    ff $src $tone -c:v rawvideo -pix_fmt rgb555le -c:a pcm_s16le "$made/avi/ff-rgb555-s16.avi"
+    ff $src -c:v rawvideo -pix_fmt bgra -flipped_raw_rgb 1 "$made/avi/ff-bgra-bottom-up.avi"
     # Microsoft Video 1 and Cinepak code blocks of 4 x 4 pixels.
     ff -f lavfi -i testsrc=size=40x24:rate=10:duration=0.5 -c:v msvideo1 "$made/avi/ff-msvideo1.avi"
     ff -f lavfi -i testsrc=size=40x24:rate=10:duration=0.5 $tone -c:v cinepak -c:a pcm_s16le \
