@@ -14,8 +14,9 @@ for group in "$@"; do
     # (foreign windows, the root window and its monitors, other programs' savers, pixels put
     # through shared memory);
     # libavcodec-dev: the video compression manager's Cinepak and Microsoft Video 1 decoder;
-    # libpam0g-dev: the saver password is checked through PAM.
-    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev libpam0g-dev" ;;
+    # libpam0g-dev: the saver password is checked through PAM; libwayland-dev: on Wayland the SDL
+    # backend shows its pixels through buffers of its own.
+    build) packages="$packages cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev libxrandr-dev libwayland-dev fonts-dejavu-core libfontconfig-dev libpng-dev libavcodec-dev libavutil-dev libpam0g-dev" ;;
     # xvfb, x11-apps (xlogo, xwd), x11-utils (xwininfo), imagemagick, xdotool: the saver's
     # run on a virtual X screen; xfonts-base: the fonts of SDL's message boxes there; ffmpeg and
     # imagemagick: the decoders that the readers are compared with; xscreensaver: the run under
@@ -23,9 +24,9 @@ for group in "$@"; do
     # (with its pam_matrix module): the password check against a test account; openbox, wmctrl:
     # the locked saver attacked through a real window manager.
     test) packages="$packages cmake make g++ pkg-config libgtest-dev libgmock-dev ffmpeg xvfb x11-apps x11-utils imagemagick xdotool xfonts-base xscreensaver sox libpam-wrapper openbox wmctrl" ;;
-    # sway (its headless backend), grim (screenshots), wtype (typed keys): the saver on a
-    # Wayland compositor without X.
-    wayland) packages="$packages sway grim wtype" ;;
+    # sway (its headless backend), grim (screenshots), wtype (typed keys), jq (sway's list of
+    # windows): the saver on a Wayland compositor without X.
+    wayland) packages="$packages sway grim wtype jq" ;;
     # wine, wine64: the Windows files run on a virtual X screen; wine32 of the i386
     # architecture (below) runs the 32-bit ones.
     wine) packages="$packages wine wine64" wine32=yes ;;
