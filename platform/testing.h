@@ -62,6 +62,10 @@ void TestSetMonitors(const std::vector<RECT>& monitors);
 void TestAddNativeWindow(uintptr_t id, int32_t width, int32_t height);
 // The same, standing for the display's root window.
 void TestSetNativeRootWindow(uintptr_t id, int32_t width, int32_t height);
+// What the display offers: its kind's name for messages, foreign windows to draw inside, and a
+// hold on keyboard and mouse for a screen lock; "headless" with both by default. A display
+// without them stands for a Wayland compositor.
+void TestSetDisplayTraits(const char* name, bool foreignWindows, bool holdsInput);
 // A top-level window of another program on the display, of that class and title, and how
 // often such windows were brought forward.
 void TestAddOtherProgramsWindow(const char* className, const char* title);

@@ -45,6 +45,14 @@ struct SurfaceSpec {
     bool lock = false;         // a screen lock, as LockSurface makes one (a lock's own windows)
 };
 
+// What a display lets a program do beyond its own windows.
+struct DisplayTraits {
+    const char* name;    // the kind of display, for messages ("X11", "Wayland")
+    bool foreignWindows; // other programs' windows (and the root window) lent to draw inside
+    bool holdsInput;     // GrabInput and LockSurface keep keyboard and mouse from every other
+                         // program (a screen lock is possible)
+};
+
 struct Backend {
     const char* name;
     const char* description;
@@ -87,6 +95,8 @@ struct Backend {
     // the lock lasts, taken back whenever the display lets it go. Close requests for it are
     // dropped. Called before the surface first shows.
     void (*LockSurface)(uint32_t surface);
+    // What the display offers (a Wayland compositor lends no foreign windows and no grab).
+    DisplayTraits (*Traits)();
 };
 
 extern const Backend kHeadlessBackend;

@@ -51,6 +51,10 @@ struct State {
     std::vector<std::pair<std::string, std::string>> otherWindows;
     uint32_t otherWindowRaises = 0;
     uint32_t grabSurface = 0; // the surface that holds keyboard and mouse; 0 for none
+    // What the display offers: all of it, unless a test stands for a display without.
+    std::string traitsName = "headless";
+    bool foreignWindows = true;
+    bool holdsInput = true;
 };
 
 State& S();

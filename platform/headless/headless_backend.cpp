@@ -115,6 +115,10 @@ void GrabInput(uint32_t surface) {
     S().grabSurface = surface;
 }
 
+DisplayTraits Traits() {
+    return DisplayTraits{S().traitsName.c_str(), S().foreignWindows, S().holdsInput};
+}
+
 void LockSurface(uint32_t surface) {
     if (auto it = S().surfaces.find(surface); it != S().surfaces.end()) it->second.lock = true;
 }
@@ -141,6 +145,7 @@ const Backend kHeadlessBackend = {
     headless::RaiseOtherProgramsWindow,
     headless::GrabInput,
     headless::LockSurface,
+    headless::Traits,
 };
 
 } // namespace pyxle::platform

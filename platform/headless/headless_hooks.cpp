@@ -128,6 +128,12 @@ void TestSetNativeRootWindow(uintptr_t id, int32_t width, int32_t height) {
     S().nativeRoot = id;
 }
 
+void TestSetDisplayTraits(const char* name, bool foreignWindows, bool holdsInput) {
+    S().traitsName = name ? name : "";
+    S().foreignWindows = foreignWindows;
+    S().holdsInput = holdsInput;
+}
+
 void TestAddOtherProgramsWindow(const char* className, const char* title) {
     S().otherWindows.emplace_back(className ? className : "", title ? title : "");
 }

@@ -27,6 +27,26 @@ int RefusePreviewWindow(uintptr_t window) {
     return 1;
 }
 
+int RefuseNoForeignWindows(const char* display) {
+    std::fprintf(stderr,
+                 "pyxle: no preview on %s: it lends no other program's window to draw in (/p, "
+                 "--window-id and --root need one);\n"
+                 "pyxle /s shows the saver full screen, pyxle /c the settings with their own "
+                 "preview.\n",
+                 display);
+    return 1;
+}
+
+void TellNoLock(const char* display) {
+    std::fprintf(stderr,
+                 "pyxle: the saver password is on, but on %s no program can hold the keyboard "
+                 "and the mouse, so this saver does not lock the screen: a key, a click or a move "
+                 "ends it without a password.\n"
+                 "The compositor's own locker locks the screen (for sway: swayidle ... lock "
+                 "'swaylock').\n",
+                 display);
+}
+
 int RefuseNoDisplay(const std::string& why) {
     std::fprintf(stderr, "pyxle: cannot open the display (%s)\n", why.c_str());
     return 1;

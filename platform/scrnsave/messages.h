@@ -15,5 +15,11 @@ int RefuseCommandLine(const std::string& problem);
 int RefusePreviewWindow(uintptr_t window);
 // No display to show windows on (`why` names DISPLAY): 1.
 int RefuseNoDisplay(const std::string& why);
+// A preview (/p, --window-id, --root) on a display that lends no other program's window to
+// draw inside, as a Wayland compositor (`display` names its kind): 1.
+int RefuseNoForeignWindows(const char* display);
+// On standard error: the password is on, but the display cannot hold keyboard and mouse for a
+// lock, so the saver runs without one and the compositor's own locker is the one to use.
+void TellNoLock(const char* display);
 
 } // namespace pyxle::platform::scrnsave

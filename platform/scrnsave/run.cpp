@@ -107,6 +107,10 @@ int RunScreenSaver(int argc, char** argv, const ScreenSaverCallbacks& callbacks)
         if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
         return RunSaver(CreateFullScreenSaver());
     case Mode::Preview: {
+        // A display without foreign windows has only this program's own to show one in.
+        if (!pyxle::platform::DisplayLendsWindows() &&
+            (command.root || !IsWindow(reinterpret_cast<HWND>(command.window))))
+            return RefuseNoForeignWindows(pyxle::platform::DisplayKindName());
         if (!RegisterSaverClass(callbacks.saverProc)) return kFailed;
         if (command.root) return RunRootPreview();
         HWND saver = CreatePreviewSaver(command.window);

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/scrnsave.h"
 #include "platform/scrnsave/dismissal.h"
+#include "platform/scrnsave/messages.h"
 #include "platform/scrnsave/password.h"
 #include "platform/user/native_window.h"
 #include "platform/user/quit_handler.h"
@@ -35,6 +36,12 @@ struct SaverState {
 
 SaverState gSaver;
 
+// With the password on, a close asks for it where the display lets a lock hold keyboard and
+// mouse; elsewhere (Wayland) the saver is no lock and does not pretend to be one.
+bool AsksPassword() {
+    return PasswordEnabled() && DisplayHoldsInput();
+}
+
 void RequestClose(HWND hwnd) {
     if (gSaver.closePending) return;
     gSaver.closePending = PostMessageA(hwnd, WM_CLOSE, 0, 0) != FALSE;
@@ -60,8 +67,11 @@ LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         hMainWindow = hwnd;
         if (!preview) {
             ShowCursor(FALSE);
-            gSaver.locked = PasswordEnabled();
-            if (gSaver.locked) MakeScreenLock(hwnd);
+            gSaver.locked = AsksPassword();
+            if (gSaver.locked)
+                MakeScreenLock(hwnd);
+            else if (PasswordEnabled())
+                TellNoLock(DisplayKindName());
             GrabInput(hwnd); // no other window can be reached while the saver runs
         }
         break;
@@ -177,7 +187,7 @@ LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_CLOSE:
         gSaver.closePending = false;
-        if (!fChildPreview && PasswordEnabled()) {
+        if (!fChildPreview && AsksPassword()) {
             // A close that comes while the prompt shows (a window manager's) is refused.
             if (gSaver.asking) return 0;
             gSaver.asking = true;

@@ -20,10 +20,20 @@ extern const AudioBackend kSdlAudio;
 
 namespace sdl {
 
+// A window of a surface beyond its first: on Wayland, where a program cannot place its windows,
+// a surface over the screen is one full-screen window on each output, each showing the part of
+// the surface's pixels that lies there, from `at`.
+struct Part {
+    SDL_Window* window = nullptr;
+    SDL_Point at{0, 0};
+};
+
 struct Surface {
     SDL_Window* window = nullptr;
-    uintptr_t adopted = 0; // the foreign native window it draws in; 0 for a window of its own
-    bool shown = false;    // windows start hidden and show with their first pixels
+    SDL_Point at{0, 0};     // where the pixels that `window` shows begin in the surface's
+    std::vector<Part> more; // the surface's other windows (Wayland: one for each other output)
+    uintptr_t adopted = 0;  // the foreign native window it draws in; 0 for a window of its own
+    bool shown = false;     // windows start hidden and show with their first pixels
     // Packed pixels of the 256 palette entries in the window surface's format.
     std::array<uint32_t, 256> lookup{};
     std::array<PALETTEENTRY, 256> lookupPalette{};
@@ -34,8 +44,24 @@ struct Surface {
 
 constexpr int kDisplayFdUnknown = -2;
 
+// The display that SDL's driver speaks to. The backend's pieces that go past SDL are chosen by
+// it at run time, here alone: on X11 the shared-memory puts, the window class, the grab, the
+// lock, the wait on the connection, the RandR monitors and foreign windows; on Wayland buffers
+// of our own, one full-screen window on each output and the wait on the display's socket;
+// elsewhere (SDL's offscreen driver) none of them.
+enum class DisplayKind { Other, X11, Wayland };
+DisplayKind CurrentDisplay();
+inline bool OnX11() {
+    return CurrentDisplay() == DisplayKind::X11;
+}
+inline bool OnWayland() {
+    return CurrentDisplay() == DisplayKind::Wayland;
+}
+
 struct State {
     bool videoUp = false;
+    DisplayKind kind = DisplayKind::Other;
+    int keysDown = 0; // keys pressed and not yet released (SDL repeats them on Wayland)
     std::map<uint32_t, Surface> surfaces;
     // When SDL last looked at the display (performance counter); 0: look at the next chance,
     // as after anything that spoke to the display through SDL.
@@ -47,7 +73,7 @@ struct State {
     // look can wait longer.
     bool quietSincePump = false;
     int displayFd = kDisplayFdUnknown; // the display connection, -1 where there is none
-    void* display = nullptr;           // the X11 display behind it, where there is one
+    void* display = nullptr;           // the X11 display (or Wayland's wl_display) behind it
     // Events made from one SDL event beyond the first (the characters of a longer text),
     // handed out before SDL is asked again.
     std::deque<BackendEvent> pending;
@@ -57,6 +83,9 @@ State& S();
 
 // The SDL window of a surface; null when there is none.
 SDL_Window* WindowOf(uint32_t surface);
+// The surface that an SDL window shows (0 for none), and where its pixels begin in the
+// surface's.
+uint32_t SurfaceOfWindow(uint32_t windowId, SDL_Point* at);
 
 // Shows 8-bit pixels through the palette (sdl_show.cpp): converted into the window surface at
 // once, updated on screen together by UpdateShown, which the next look for events calls.
@@ -75,6 +104,35 @@ uint8_t* DirectRows(uint32_t surface, const SDL_Rect& r, int32_t* rows);
 void PutDirect();
 void ForgetDirect(uint32_t surface);
 void EndDirect();
+// Pixels on Wayland (sdl_wayland.cpp), where SDL's window surface would need OpenGL: a buffer of
+// our own for each window, shared with the compositor. WaylandCanvas: the window's buffer of
+// 32-bit pixels in `WaylandFormat`, black when new, its width, height and pitch; false where
+// there is none. WaylandDrawn: a rectangle of it that the next frame changes; WaylandCommit
+// puts every window's frame on screen. WaylandForget drops a window that goes, WaylandEnd all
+// of them.
+struct Canvas {
+    uint8_t* pixels = nullptr;
+    int32_t width = 0, height = 0, pitch = 0;
+};
+const SDL_PixelFormat* WaylandFormat();
+bool WaylandCanvas(SDL_Window* window, Canvas* canvas);
+void WaylandDrawn(SDL_Window* window, const SDL_Rect& r);
+void WaylandCommit();
+void WaylandForget(SDL_Window* window);
+void WaylandEnd();
+// The full-screen windows of a surface over the screen `r` (in the primary display's pixels):
+// one on each output that meets it, the first that output's where the primary meets it; false
+// where none could be made.
+bool WaylandCover(const char* title, const SDL_Rect& r, Surface* surface);
+// A window that keeps the size it was made with: compositors float such a window (a dialog)
+// where they would tile one that may be resized. Before its first frame.
+void WaylandKeepSize(SDL_Window* window);
+// The display's socket and the wl_display behind it, from a window of ours; -1 for none.
+int WaylandDisplayFd(SDL_Window* window, void** display);
+// Whether the display has sent what SDL has not yet handled, without waiting.
+bool WaylandHasSent(void* display);
+void WaylandFlush(void* display);
+
 // Rectangles that overlap or touch where their union covers no more than the two apart are
 // merged into it, so that fewer updates show the same pixels.
 std::vector<SDL_Rect> MergeRects(std::vector<SDL_Rect> rects);

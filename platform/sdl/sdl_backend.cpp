@@ -22,7 +22,36 @@ SDL_Window* WindowOf(uint32_t surface) {
     return it == S().surfaces.end() ? nullptr : it->second.window;
 }
 
+uint32_t SurfaceOfWindow(uint32_t windowId, SDL_Point* at) {
+    SDL_Point none{0, 0};
+    if (!at) at = &none;
+    *at = SDL_Point{0, 0};
+    for (const auto& [id, s] : S().surfaces) {
+        if (id == windowId) {
+            *at = s.at;
+            return id;
+        }
+        for (const Part& p : s.more)
+            if (SDL_GetWindowID(p.window) == windowId) {
+                *at = p.at;
+                return id;
+            }
+    }
+    return windowId; // none of ours: as it came
+}
+
+DisplayKind CurrentDisplay() {
+    return S().kind;
+}
+
 namespace {
+
+DisplayKind KindOfDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) return DisplayKind::X11;
+    if (driver && std::strcmp(driver, "wayland") == 0) return DisplayKind::Wayland;
+    return DisplayKind::Other;
+}
 
 bool Init() {
     State& s = S();
@@ -44,6 +73,7 @@ bool Init() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     StartSignals();
     s.videoUp = true;
+    s.kind = KindOfDriver();
     return true;
 }
 
@@ -52,7 +82,9 @@ void Shutdown() {
     State& s = S();
     EndDirect();
     EndLocks();
+    WaylandEnd();
     for (auto& [id, surface] : s.surfaces) {
+        for (const Part& p : surface.more) SDL_DestroyWindow(p.window);
         SDL_DestroyWindow(surface.window);
         if (surface.adopted) ForgetAdopted(surface.adopted);
     }
@@ -135,23 +167,40 @@ SDL_Window* MakeWindow(const SurfaceSpec& spec, uintptr_t* adopted) {
     return window;
 }
 
+void DestroyWindows(const Surface& s) {
+    for (const Part& p : s.more) {
+        WaylandForget(p.window);
+        SDL_DestroyWindow(p.window);
+    }
+    WaylandForget(s.window);
+    SDL_DestroyWindow(s.window);
+    if (s.adopted) ForgetAdopted(s.adopted);
+}
+
 uint32_t CreateSurface(const SurfaceSpec& spec) {
     if (!S().videoUp) return 0;
     S().lastPump = 0;
-    uintptr_t adopted = 0;
-    SDL_Window* window = MakeWindow(spec, &adopted);
-    if (!window) return 0;
-    uint32_t id = SDL_GetWindowID(window);
+    Surface made;
+    if (spec.coverScreen && !spec.nativeParent && OnWayland()) {
+        // Where windows cannot be placed: one full screen on each output.
+        std::string title = Utf8FromLatin1(spec.title);
+        const RECT& r = spec.screenRect;
+        SDL_Rect cover{r.left, r.top, Side(r.left, r.right), Side(r.top, r.bottom)};
+        if (!WaylandCover(title.c_str(), cover, &made)) return 0;
+    } else {
+        made.window = MakeWindow(spec, &made.adopted);
+        if (!made.window) return 0;
+    }
+    uint32_t id = SDL_GetWindowID(made.window);
     if (id == 0 || S().surfaces.count(id)) {
-        SDL_DestroyWindow(window);
-        if (adopted) ForgetAdopted(adopted);
+        DestroyWindows(made);
         return 0;
     }
     // An owned window (a dialog over its owner) stays above its owner.
-    if (SDL_Window* owner = WindowOf(spec.ownerSurface)) SDL_SetWindowModalFor(window, owner);
+    if (SDL_Window* owner = WindowOf(spec.ownerSurface)) SDL_SetWindowModalFor(made.window, owner);
     Surface& surface = S().surfaces[id];
-    surface.window = window;
-    surface.adopted = adopted; // noted as adopted by MakeWindow
+    surface = std::move(made); // an adopted window noted as such by MakeWindow
+    SDL_Window* window = surface.window;
     // An adopted window is already on screen.
     surface.shown = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
     if (spec.lock) LockSurface(id);
@@ -165,14 +214,15 @@ void DestroySurface(uint32_t surface) {
     ForgetGrab(surface);
     ForgetLock(surface);
     ForgetDirect(surface);
-    SDL_DestroyWindow(it->second.window);
-    if (it->second.adopted) ForgetAdopted(it->second.adopted);
+    DestroyWindows(it->second);
     S().surfaces.erase(it);
 }
 
 void MoveSurface(uint32_t surface, const RECT& r) {
     SDL_Window* window = WindowOf(surface);
-    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN)) return;
+    // Foreign windows and full-screen ones keep their place.
+    if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FOREIGN | SDL_WINDOW_FULLSCREEN)))
+        return;
     S().lastPump = 0;
     SDL_SetWindowPosition(window, r.left, r.top);
     SDL_SetWindowSize(window, Side(r.left, r.right), Side(r.top, r.bottom));
@@ -188,6 +238,19 @@ void SurfaceSize(uint32_t surface, int32_t* width, int32_t* height) {
 void ShowPointer(bool shown) {
     S().lastPump = 0;
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+DisplayTraits Traits() {
+    switch (CurrentDisplay()) {
+    case DisplayKind::X11:
+        return DisplayTraits{"X11", true, true};
+    case DisplayKind::Wayland:
+        return DisplayTraits{"Wayland", false, false};
+    case DisplayKind::Other:
+        break;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return DisplayTraits{driver ? driver : "no display", false, false};
 }
 
 } // namespace
@@ -212,6 +275,7 @@ const Backend kSdlBackend = {
     sdl::RaiseOtherProgramsWindow,
     sdl::GrabInput,
     sdl::LockSurface,
+    sdl::Traits,
 };
 
 namespace {
@@ -234,8 +298,11 @@ void PreferX11WithoutWayland() {
 
 std::string DisplayNamed() {
     const char* display = SDL_getenv("DISPLAY");
-    if (!display || !*display) return "DISPLAY is not set";
-    return std::string("DISPLAY is \"") + display + "\"";
+    std::string named = !display || !*display ? "DISPLAY is not set"
+                                              : std::string("DISPLAY is \"") + display + "\"";
+    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        named += std::string(", WAYLAND_DISPLAY is \"") + wayland + "\"";
+    return named;
 }
 
 } // namespace

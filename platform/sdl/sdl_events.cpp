@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <string.h>
 
 namespace pyxle::platform::sdl {
@@ -17,16 +18,18 @@ bool TakePending(BackendEvent* out) {
     return true;
 }
 
+// In the pixels of the surface that the window shows.
 bool Mouse(BackendEvent::Kind kind, uint32_t window, int32_t x, int32_t y, BackendEvent* out) {
+    SDL_Point at{0, 0};
     out->kind = kind;
-    out->surface = window;
-    out->x = x;
-    out->y = y;
+    out->surface = SurfaceOfWindow(window, &at);
+    out->x = x + at.x;
+    out->y = y + at.y;
     return true;
 }
 
 bool WindowEvent(const SDL_WindowEvent& e, BackendEvent* out) {
-    out->surface = e.windowID;
+    out->surface = SurfaceOfWindow(e.windowID, nullptr);
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
         out->kind = BackendEvent::CloseWindow;
@@ -63,15 +66,17 @@ bool ToBackendEvent(const SDL_Event& in, BackendEvent* out) {
     switch (in.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (!in.key.repeat)
+            S().keysDown = std::max(S().keysDown + (in.type == SDL_KEYDOWN ? 1 : -1), 0);
         out->key = VirtualKeyOf(in.key.keysym);
         if (!out->key) return false;
         out->kind = in.type == SDL_KEYDOWN ? BackendEvent::KeyDown : BackendEvent::KeyUp;
-        out->surface = in.key.windowID;
+        out->surface = SurfaceOfWindow(in.key.windowID, nullptr);
         return true;
     case SDL_TEXTINPUT:
         // An input method may commit several characters at once: the first now, the rest
         // at the next looks.
-        CharsOfText(in.text.text, in.text.windowID, &S().pending);
+        CharsOfText(in.text.text, SurfaceOfWindow(in.text.windowID, nullptr), &S().pending);
         return TakePending(out);
     case SDL_MOUSEMOTION:
         return Mouse(BackendEvent::MouseMove, in.motion.windowID, in.motion.x, in.motion.y, out);

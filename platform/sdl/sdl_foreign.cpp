@@ -4,7 +4,6 @@
 // those failures are noted instead, and the process is asked to end as by a signal.
 #include "platform/sdl/sdl.h"
 
-#include <cstring>
 #include <set>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -128,10 +127,9 @@ bool TakeAdoptedGone() {
 }
 
 uintptr_t NativeDrawingWindow(uintptr_t id) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (id == 0 || !driver) return 0;
+    if (id == 0) return 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (std::strcmp(driver, "x11") == 0) return X11DrawingWindow(id);
+    if (OnX11()) return X11DrawingWindow(id);
 #endif
     return 0; // only X11 window ids are understood
 }

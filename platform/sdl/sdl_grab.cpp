@@ -110,6 +110,7 @@ void TellLock(bool held) {
 } // namespace
 
 void GrabInput(uint32_t surface) {
+    if (!OnX11()) return; // elsewhere the display gives the keys to the window it chooses
     // Watched anew each time: the end of SDL's video forgets the watchers.
     SDL_DelEventWatch(KeepFocus, nullptr);
     SDL_AddEventWatch(KeepFocus, nullptr);

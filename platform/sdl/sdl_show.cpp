@@ -1,7 +1,8 @@
 // Showing 8-bit pixels: each given rectangle converted through the palette, on X11 into staging
-// memory of our own that is put on the window (sdl_x11_put.cpp), elsewhere into SDL's window
-// surface, of which only those rectangles are updated on screen, all of a window's at once
-// (each update is a round trip to the display) and merged where they overlap.
+// memory of our own that is put on the window (sdl_x11_put.cpp), on Wayland into buffers of our
+// own that the compositor shows (sdl_wayland.cpp), elsewhere into SDL's window surface, of which
+// only those rectangles are updated on screen, all of a window's at once (each update is a
+// round trip to the display) and merged where they overlap.
 #include "platform/sdl/sdl.h"
 
 #include <algorithm>
@@ -206,6 +207,31 @@ bool ShowDirect(uint32_t surface, Surface& s, const uint8_t* pixels, int32_t pit
     return true;
 }
 
+// Into the Wayland buffer of each of the surface's windows: the part of the rectangles that the
+// window shows.
+void ShowOnWayland(Surface& s, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                   const std::vector<SDL_Rect>& clipped) {
+    auto draw = [&](SDL_Window* window, SDL_Point at) {
+        Canvas canvas;
+        if (!WaylandCanvas(window, &canvas)) return;
+        // The window's pixels, and the surface's in the window's.
+        const SDL_Rect inside{0, 0, canvas.width, canvas.height};
+        const SDL_Rect source{-at.x, -at.y, width, height};
+        for (const SDL_Rect& r : clipped) {
+            SDL_Rect a, in{r.x - at.x, r.y - at.y, r.w, r.h};
+            if (!SDL_IntersectRect(&in, &inside, &a) || !SDL_IntersectRect(&a, &source, &a))
+                continue;
+            uint8_t* out = canvas.pixels + size_t(a.y) * size_t(canvas.pitch) + size_t(a.x) * 4;
+            Convert(out, size_t(canvas.pitch), 4, false, pixels, pitch,
+                    SDL_Rect{a.x + at.x, a.y + at.y, a.w, a.h}, s.lookup.data());
+            WaylandDrawn(window, a);
+        }
+    };
+    draw(s.window, s.at);
+    for (const Part& p : s.more) draw(p.window, p.at);
+    StreamedDone();
+}
+
 // PYXLE_REPORT_FIRST_FRAME=1 (read once): the process's first present, and its first present
 // of anything but black, each write one line with the wall-clock time to stderr, so that a
 // script can measure the time from start to the first frame on screen.
@@ -266,11 +292,22 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
     Surface& s = it->second;
     if (!s.shown) {
         S().lastPump = 0; // mapping the window and taking the focus send events back
+        for (const Part& p : s.more) SDL_ShowWindow(p.window);
         SDL_ShowWindow(s.window);
+        if (!s.adopted) WaylandKeepSize(s.window);
         // A new window of our own takes the keyboard, also where no window manager gives it.
         if (!s.adopted) SDL_SetWindowInputFocus(s.window);
         s.shown = true;
         GrabWhenShown(surface);
+    }
+    if (OnWayland()) {
+        std::vector<SDL_Rect> clipped = Clip(rects, count, width, height);
+        if (const SDL_PixelFormat* format = WaylandFormat(); format && !clipped.empty()) {
+            UpdateLookup(s, format, palette);
+            ShowOnWayland(s, pixels, pitch, width, height, clipped);
+            gFirstFrameReport.Note(pixels, pitch, clipped, palette);
+        }
+        return;
     }
     // Only what lies in the pixels, on the window directly where it takes our pieces.
     if (const SDL_PixelFormat* format = DirectFormat(surface)) {
@@ -297,6 +334,7 @@ void ShowRects(uint32_t surface, const uint8_t* pixels, int32_t pitch, int32_t w
 
 void UpdateShown() {
     PutDirect();
+    WaylandCommit();
     for (auto& [id, s] : S().surfaces) {
         if (s.unshown.empty()) continue;
         std::vector<SDL_Rect> rects = MergeRects(std::move(s.unshown));

@@ -1,5 +1,6 @@
 // Waiting for input. On X11 a wait is a poll of the display connection and of the signal pipe,
-// which costs far less than SDL's own wait when it ends with nothing, as most waits do.
+// on Wayland of the display's socket and the pipe, which costs far less than SDL's own wait when
+// it ends with nothing, as most waits do.
 #include <algorithm>
 #include <poll.h>
 
@@ -15,10 +16,12 @@ int DisplayFd() {
     if (s.displayFd != kDisplayFdUnknown) return s.displayFd;
     if (s.surfaces.empty()) return -1; // asked again once there is a window to ask about
     s.displayFd = -1;
+    SDL_Window* any = s.surfaces.begin()->second.window;
+    if (OnWayland()) s.displayFd = WaylandDisplayFd(any, &s.display);
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     ::Window window = 0;
-    if (X11Of(s.surfaces.begin()->second.window, &display, &window)) {
+    if (X11Of(any, &display, &window)) {
         s.displayFd = ConnectionNumber(display);
         s.display = display;
     }
@@ -26,13 +29,19 @@ int DisplayFd() {
     return s.displayFd;
 }
 
+// SDL makes the repeats of a held key on Wayland itself, when it looks at the display.
+bool RepeatsDue() {
+    return OnWayland() && S().keysDown > 0;
+}
+
 // Whether the display has sent events: what the display library has read already (as any
 // round trip and any blocked write read what comes before), and what waits on the connection,
 // is moved into its queue, without waiting. A wait on the connection sees only the latter.
 bool DisplayHasSent() {
+    if (!S().display) return false;
+    if (OnWayland()) return WaylandHasSent(S().display);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (S().display)
-        return XEventsQueued(static_cast<Display*>(S().display), QueuedAfterReading) > 0;
+    return XEventsQueued(static_cast<Display*>(S().display), QueuedAfterReading) > 0;
 #endif
     return false;
 }
@@ -56,7 +65,7 @@ bool LookDue(uint64_t now) {
         s.lastSent = now;
         return true;
     }
-    return now - s.lastSent < kSettleMs * ms && now - s.lastPump >= 10 * ms;
+    return (now - s.lastSent < kSettleMs * ms || RepeatsDue()) && now - s.lastPump >= 10 * ms;
 }
 
 } // namespace
@@ -90,6 +99,8 @@ bool WaitForEvent(SDL_Event* e, uint32_t timeoutMs) {
         S().lastPump = 0;
         return TakeWaiting(e);
     }
+    if (OnWayland()) WaylandFlush(S().display); // what we asked for goes before we wait
+    if (RepeatsDue()) wait = std::min(wait, kSignalCheckMs);
     pollfd p[2] = {{fd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
     int ready = poll(p, p[1].fd >= 0 ? 2 : 1, wait);
     if (ready == 0) {

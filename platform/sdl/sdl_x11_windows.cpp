@@ -14,11 +14,6 @@
 namespace pyxle::platform::sdl {
 namespace {
 
-bool OnX11() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0;
-}
-
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Frames of a window manager stand between the root and the programs' windows.
 constexpr int kSearchDepth = 3;
@@ -94,7 +89,7 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 bool X11Of(SDL_Window* window, Display** display, ::Window* x11Window) {
-    if (!window) return false;
+    if (!window || !OnX11()) return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -108,7 +103,7 @@ void NameNativeWindow(SDL_Window* window, const char* className) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
     ::Window x11Window = 0;
-    if (!className || !*className || !OnX11() || !X11Of(window, &display, &x11Window)) return;
+    if (!className || !*className || !X11Of(window, &display, &x11Window)) return;
     XClassHint hint{};
     XClassHint old{};
     bool hadHint = XGetClassHint(display, x11Window, &old) != 0;

@@ -19,6 +19,18 @@ void pyxle::platform::MakeScreenLock(HWND hwnd) {
     if (w->surface) user::B().LockSurface(w->surface);
 }
 
+bool pyxle::platform::DisplayLendsWindows() {
+    return user::B().Traits().foreignWindows;
+}
+
+bool pyxle::platform::DisplayHoldsInput() {
+    return user::B().Traits().holdsInput;
+}
+
+const char* pyxle::platform::DisplayKindName() {
+    return user::B().Traits().name;
+}
+
 bool pyxle::platform::RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName) {
     if (IS_INTRESOURCE(className) || IS_INTRESOURCE(windowName)) return false;
     return user::B().RaiseOtherProgramsWindow(className, windowName);

@@ -17,6 +17,14 @@ HWND CreateWindowInNative(uintptr_t nativeParent, DWORD exStyle, LPCSTR classNam
 // The native id of the display's root window, for a preview drawn on it; 0 where there is none.
 uintptr_t NativeRootWindow();
 
+// What the display offers beyond this program's windows: other programs' windows to draw
+// inside (a preview's, the root window), and a hold on keyboard and mouse that makes a screen
+// lock (MakeScreenLock, GrabInput); a Wayland compositor offers neither. The display's kind
+// ("X11", "Wayland") names it in messages.
+bool DisplayLendsWindows();
+bool DisplayHoldsInput();
+const char* DisplayKindName();
+
 // Whether another program on the same display shows a top-level window of that class and
 // title (FindWindowA sees only this program's windows); if so, it is brought forward.
 bool RaiseOtherProgramsWindow(LPCSTR className, LPCSTR windowName);
