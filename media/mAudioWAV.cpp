@@ -80,6 +80,17 @@ mAudioWAV::~mAudioWAV() {
 void mAudioWAV::FreeFormat() {
     FreeLockedBlock(&formatBlock);
     waveFormat = nullptr;
+    layout = wav::Layout{};
+}
+
+void mAudioWAV::DescribeFormat() {
+    const uint8_t* extra =
+        waveFormat->cbSize > 0 ? reinterpret_cast<const uint8_t*>(waveFormat + 1) : nullptr;
+    layout = wav::Describe(*waveFormat, extra);
+}
+
+uint32_t mAudioWAV::Frame() const {
+    return waveFormat && layout.Plays() ? waveFormat->nBlockAlign : 0;
 }
 
 // Reads a format record of `size` bytes into a new formatBlock: the fields, then as many of
@@ -111,15 +122,19 @@ template <class Reader> int32_t mAudioWAV::ReadFormat(Reader in, uint32_t size) 
     if (extra > 0 && !in.CopyTo(extraBytes, int32_t(extra))) extra = 0;
     f.cbSize = WORD(extra);
     *waveFormat = f;
-    // No unit conversion may divide by zero.
-    if (f.nChannels == 0 || f.wBitsPerSample == 0 || f.nSamplesPerSec == 0) {
+    // No unit conversion may divide by zero. A compressed sound may state no bits per sample:
+    // it is read all the same, so that its owner can say what it is, and counted in bytes.
+    bool compressed = f.wFormatTag != wav::kTagPcm && f.wFormatTag != wav::kTagFloat &&
+                      f.wFormatTag != wav::kTagExtensible;
+    if (f.nChannels == 0 || (f.wBitsPerSample == 0 && !compressed) || f.nSamplesPerSec == 0) {
         FreeFormat();
         ReportError(kClassAudioWAV, kErrFileType, info->name);
         return 0;
     }
     format->rate = f.nSamplesPerSec;
     format->channels = f.nChannels;
-    format->bitsPerValue = f.wBitsPerSample;
+    format->bitsPerValue = f.wBitsPerSample != 0 ? f.wBitsPerSample : 8;
+    DescribeFormat();
     return 1;
 }
 
@@ -188,16 +203,16 @@ int32_t mAudioWAV::WriteSoundHeader(int32_t) {
 bool mAudioWAV::MakeRing(int32_t passes) {
     int32_t count = std::max(waveBufferCount, 1);
     uint64_t total = passes == 1 ? playLength : UINT64_MAX;
+    uint32_t size = ringBufferSize;
     WaveBuffer* last = nullptr;
     for (int32_t i = 1; i <= count; i++) {
-        HGLOBAL block =
-            GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(WaveBuffer) + waveBufferSize);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(WaveBuffer) + size);
         if (!block) return false;
         auto* b = static_cast<WaveBuffer*>(GlobalLock(block));
         b->bufferHandle = block;
         b->waveHeader = WAVEHDR{};
         b->waveHeader.lpData = reinterpret_cast<LPSTR>(b->Samples());
-        b->waveHeader.dwBufferLength = waveBufferSize;
+        b->waveHeader.dwBufferLength = size;
         b->waveHeader.dwUser = reinterpret_cast<DWORD_PTR>(this);
         b->waveHeader.dwFlags = WHDR_DONE;
         if (last)
@@ -206,7 +221,7 @@ bool mAudioWAV::MakeRing(int32_t passes) {
             firstBuffer = currentBuffer = b;
         b->nextBuffer = firstBuffer; // the ring is closed at every step
         last = b;
-        if (uint64_t(i) * waveBufferSize >= total) break;
+        if (uint64_t(i) * size >= total) break;
     }
     return true;
 }
@@ -221,9 +236,17 @@ int32_t mAudioWAV::Play(int32_t length, int32_t passes) {
         return 1;
     }
     if (!waveFormat && (soundRefused || !OpenSound(0))) return 0;
+    if (!layout.Plays()) return 0; // what the device could not play either
+    // Buffers hold whole frames: a frame torn at a buffer's end would shift every channel
+    // after it, and a sound that ends inside a frame ends with the last whole one.
+    uint32_t frame = Frame();
+    uint32_t start = frame ? s.bytePosition - s.bytePosition % frame : s.bytePosition;
     playLength = length == 0 ? uint32_t(format->lengthBytes) : UnitsToBytes(uint32_t(length));
-    playLength = std::min(playLength, uint32_t(format->lengthBytes) - s.bytePosition);
+    playLength = std::min(playLength, uint32_t(format->lengthBytes) - start);
+    if (frame) playLength -= playLength % frame;
     if (playLength == 0) return 0; // nothing to play: no buffer would ever come back
+    ringBufferSize =
+        frame ? std::max(waveBufferSize - waveBufferSize % frame, frame) : waveBufferSize;
 
     WNDCLASSA wc{};
     wc.lpfnWndProc = WindowProc;
@@ -239,7 +262,8 @@ int32_t mAudioWAV::Play(int32_t length, int32_t passes) {
         UnregisterClassA(kWindowClass, gWindowInstance);
         return 0;
     }
-    if (waveOutOpen(&device, UINT(s.deviceId), waveFormat, reinterpret_cast<DWORD_PTR>(window), 0,
+    const WAVEFORMATEX* opened = layout.OwnDeviceRecord() ? &layout.device : waveFormat;
+    if (waveOutOpen(&device, UINT(s.deviceId), opened, reinterpret_cast<DWORD_PTR>(window), 0,
                     CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
         device = nullptr;
         DestroyWindow(window);
@@ -252,7 +276,7 @@ int32_t mAudioWAV::Play(int32_t length, int32_t passes) {
         return 0;
     }
     loops = passes;
-    startPosition = s.bytePosition;
+    startPosition = start;
     StartPass();
     return 1;
 }
@@ -292,14 +316,17 @@ int32_t mAudioWAV::QueueNext(uint32_t limit) {
     WaveBuffer* next = currentBuffer->nextBuffer;
     if (!(next->waveHeader.dwFlags & WHDR_DONE)) return 1;
     currentBuffer = next;
-    uint32_t n = limit != 0 && limit <= waveBufferSize ? limit : waveBufferSize;
+    uint32_t n = limit != 0 && limit <= ringBufferSize ? limit : ringBufferSize;
     n = std::min(n, remaining);
+    uint32_t frame = Frame();
+    if (frame) n -= n % frame;
     remaining -= n;
     WAVEHDR& h = next->waveHeader;
     uint32_t got = ReadSamples(next->Samples(), n);
-    h.dwBufferLength = got;
     if (got < n) remaining = 0; // the stream has ended: so has the pass
+    if (frame) got -= got % frame;
     passQueued += got;
+    h.dwBufferLength = wav::ConvertSamples(layout.conversion, next->Samples(), got);
     h.dwFlags = 0;
     waveOutPrepareHeader(device, &h, sizeof h);
     if (waveOutWrite(device, &h, sizeof h) != MMSYSERR_NOERROR) h.dwFlags |= WHDR_DONE;
@@ -328,7 +355,11 @@ void mAudioWAV::OnBufferDone(HWAVEOUT from, WAVEHDR* header) {
         CloseDevice();
         return;
     }
-    state->bytePosition += header->dwBufferLength;
+    uint32_t played = header->dwBufferLength;
+    // Converted buffers hold whole frames of 16-bit samples; the position counts file bytes.
+    if (layout.conversion != wav::Conversion::None)
+        played = played / layout.device.nBlockAlign * Frame();
+    state->bytePosition += played;
     if (remaining == 0 && currentBuffer && header == &currentBuffer->waveHeader) {
         CloseDevice(); // the last buffer queued has played
         return;

@@ -1,10 +1,12 @@
 // The WAV player: sampled sound from a RIFF "WAVE" file, or from a headerless stream that
 // starts with a format record, streamed through the wave output device in a small ring of
 // buffers that the device's notifications (at a hidden window of each playback) refill.
+// Samples deeper than 16 bits and floats are converted to 16 bits in their buffers.
 #pragma once
 
 #include "base/bytes.h"
 #include "base/mFile.h"
+#include "media/mAudioWAVFormat.h"
 #include "media/mImage.h"
 #include "platform/kernel.h"
 #include "platform/mmsystem.h"
@@ -74,6 +76,9 @@ public:
     // 1 when the last OpenSound refused the open stream (and said why where there is a why to
     // say): Play and SeekSound then refuse it too, without reading or reporting it again.
     int32_t soundRefused = 0;
+    // What the format read says of the samples, and the device's record where it needs one of
+    // its own; its refusal, when set, keeps Play from opening a device.
+    wav::Layout layout;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,6 +88,11 @@ private:
     void FreeFormat();
     bool MakeRing(int32_t passes);
     uint32_t ReadSamples(uint8_t* destination, uint32_t n);
+    void DescribeFormat();
+    // Bytes of one frame of the file's samples (a sample of every channel); 0 when they do
+    // not play.
+    uint32_t Frame() const;
 
-    uint32_t passQueued = 0; // sample bytes the current pass has queued so far
+    uint32_t passQueued = 0;     // sample bytes the current pass has queued so far
+    uint32_t ringBufferSize = 0; // file bytes each buffer of the current playback takes
 };

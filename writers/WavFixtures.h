@@ -1,5 +1,6 @@
-// WAV files made for tests: a RIFF "WAVE" form with a "fmt " chunk and a "data" chunk of
-// counting bytes, each field settable so that a test can make any of them lie.
+// WAV files made for tests: a RIFF "WAVE" form with a "fmt " chunk (the plain record or the
+// extensible header) and a "data" chunk of counting bytes or given samples, each field
+// settable so that a test can make any of them lie.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,23 @@ struct Wav {
     bool fmtChunk = true;
     bool dataChunk = true;
     bool listBefore = false; // a LIST chunk between "fmt " and "data", as other writers add
+    // The extensible header: the tag becomes 0xFFFE, cbSize and its 22 bytes follow the record
+    // (fmtSize still cuts it), and the sub-format GUID names `tag` unless unknownGuid.
+    bool extensible = false;
+    uint16_t cbSize = 22;
+    uint16_t validBits = 0; // 0: bits
+    uint32_t channelMask = 0;
+    bool unknownGuid = false;
+    std::vector<uint8_t> data; // the sample bytes; empty: dataBytes counting bytes
 };
+
+// An extensible header of the sub-format `tag`, 40 bytes of record.
+Wav Extensible(uint16_t tag, uint16_t bits, uint16_t channels = 1);
+
+// Samples as a file holds them: integers in their low bits / 8 bytes, little-endian; floats
+// as their 32 bits.
+std::vector<uint8_t> IntSamples(const std::vector<int32_t>& values, uint16_t bits);
+std::vector<uint8_t> FloatSamples(const std::vector<float>& values);
 
 // Byte i of the samples.
 uint8_t Sample(uint32_t i);

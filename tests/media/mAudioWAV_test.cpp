@@ -4,6 +4,7 @@
 #include "tests/support/PlatformTest.h"
 #include "writers/WavFixtures.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -453,6 +454,237 @@ TEST_F(AudioTest, ARefusedFileIsReportedOnceWhateverIsAskedOfIt) {
             EXPECT_EQ(p->OpenSound(0), 0) << what;
             EXPECT_EQ(TestMessageBoxes().size(), c.reported ? 1u : 0u) << what;
         }
+    }
+}
+
+// The 16-bit little-endian samples of the values.
+std::vector<uint8_t> Pcm16(const std::vector<int32_t>& values) {
+    return wavfix::IntSamples(values, 16);
+}
+
+// Deep integers and floats reach a 16-bit device as their top 16 bits, rounded to nearest and
+// held to the range; floats scaled by 32768, NaN silent. 8 and 16 bits in an extensible header
+// go as they are, to a device opened for plain PCM.
+TEST_F(AudioTest, DeepAndFloatSamplesReachTheDeviceAs16Bits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<int32_t> ints24 = {0,        127,       128,      -128,     -129,
+                                         0x7FFFFF, -0x800000, 0x123456, 0x1234C0, -0x1234C0};
+    const std::vector<int32_t> from24 = {0, 0, 1, 0, -1, 32767, -32768, 0x1234, 0x1235, -0x1235};
+    const std::vector<int32_t> ints32 = {0,           0x7FFF7FFF,  0x7FFF8000,  INT32_MIN,
+                                         0x00018000,  -0x00018000, -0x00018001, 0x00007FFF,
+                                         -0x00008000, -0x00008001};
+    const std::vector<int32_t> from32 = {0, 32767, 32767, -32768, 2, -1, -2, 0, 0, -1};
+    const std::vector<float> floats = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f,        2.0f,
+                                       -3.f, nan,  inf,   -inf, 1.0f / 65536, 1e-6f};
+    const std::vector<int32_t> fromFloats = {0,      16384, -16384, 32767,  -32768, 32767,
+                                             -32768, 0,     32767,  -32768, 1,      0};
+    struct Case {
+        const char* what;
+        Wav wav;
+        std::vector<uint8_t> played;
+        uint16_t bits; // of the device
+    };
+    auto with = [](Wav w, std::vector<uint8_t> data, auto change) {
+        w.data = std::move(data);
+        change(w);
+        return w;
+    };
+    auto plain = [](uint16_t tag, uint16_t bits, uint16_t channels) {
+        Wav w;
+        w.tag = tag;
+        w.bits = bits;
+        w.channels = channels;
+        return w;
+    };
+    auto none = [](Wav&) {};
+    std::vector<uint8_t> bytes16 = wavfix::Samples(0, 600), bytes8 = wavfix::Samples(0, 301);
+    const Case cases[] = {
+        {"24-bit PCM", with(plain(1, 24, 1), wavfix::IntSamples(ints24, 24), none), Pcm16(from24),
+         16},
+        {"24-bit PCM, stereo", with(plain(1, 24, 2), wavfix::IntSamples(ints24, 24), none),
+         Pcm16(from24), 16},
+        {"32-bit PCM", with(plain(1, 32, 1), wavfix::IntSamples(ints32, 32), none), Pcm16(from32),
+         16},
+        {"32-bit float", with(plain(3, 32, 1), wavfix::FloatSamples(floats), none),
+         Pcm16(fromFloats), 16},
+        {"32-bit float, 18-byte record",
+         with(plain(3, 32, 2), wavfix::FloatSamples(floats), [](Wav& w) { w.fmtSize = 18; }),
+         Pcm16(fromFloats), 16},
+        {"extensible 24-bit",
+         with(wavfix::Extensible(1, 24, 2), wavfix::IntSamples(ints24, 24),
+              [](Wav& w) { w.channelMask = 3; }),
+         Pcm16(from24), 16},
+        {"extensible 24 valid bits of 32",
+         with(wavfix::Extensible(1, 32, 2), wavfix::IntSamples(ints32, 32),
+              [](Wav& w) { w.validBits = 24; }),
+         Pcm16(from32), 16},
+        {"extensible float, 3 channels",
+         with(wavfix::Extensible(3, 32, 3), wavfix::FloatSamples(floats), none), Pcm16(fromFloats),
+         16},
+        {"extensible 16-bit, 6 channels", with(wavfix::Extensible(1, 16, 6), bytes16, none),
+         bytes16, 16},
+        {"extensible 8-bit", with(wavfix::Extensible(1, 8, 1), bytes8, none), bytes8, 8},
+        {"8 channels of 32 bits: one frame and a quarter",
+         with(plain(1, 32, 8), wavfix::IntSamples(ints32, 32), none),
+         Pcm16({0, 32767, 32767, -32768, 2, -1, -2, 0}), 16},
+    };
+    for (const Case& c : cases) {
+        TestResetPlatform();
+        TestUseManualClock(1000);
+        blocksBefore = TestLiveGlobalBlocks();
+        auto p = Open(c.wav);
+        ASSERT_EQ(p->OpenSound(0), 1) << c.what;
+        EXPECT_TRUE(p->layout.Plays()) << c.what << ": " << p->layout.refusal;
+        ASSERT_EQ(p->Play(0, 1), 1) << c.what;
+        PlayOut();
+        ASSERT_FALSE(TestWaveWrites().empty()) << c.what;
+        const RecordedWaveWrite& first = TestWaveWrites()[0];
+        EXPECT_EQ(first.bits, c.bits) << c.what;
+        EXPECT_EQ(first.channels, c.wav.channels) << c.what;
+        EXPECT_EQ(first.rate, c.wav.rate) << c.what;
+        EXPECT_EQ(AllWritten(), c.played) << c.what;
+        ExpectIdle(*p);
+        EXPECT_TRUE(TestMessageBoxes().empty()) << c.what;
+    }
+}
+
+// Converted buffers take whole frames of the file: a buffer is made down to them (and up to
+// one frame), the position moves by the file's bytes, a sound that ends inside a frame ends
+// with the last whole one, and a start inside a frame goes back to the frame's start.
+TEST_F(AudioTest, ConvertedBuffersHoldWholeFrames) {
+    Wav w;
+    w.bits = 24;
+    w.dataBytes = 40001; // 13333 frames, two bytes over
+    auto p = Open(w);
+    ASSERT_EQ(p->Play(0, 1), 1);
+    EXPECT_EQ(WriteSizes(), std::vector<size_t>({10922, 10922})); // 16383 bytes of the file each
+    ASSERT_TRUE(TestPlayWaveBuffer());
+    Pump();
+    EXPECT_EQ(p->state->bytePosition, 16383u);
+    PlayOut();
+    EXPECT_EQ(WriteSizes(), std::vector<size_t>({10922, 10922, 4822}));
+    ExpectIdle(*p);
+    p.reset();
+
+    // 32-bit stereo in buffers asked to be 4 bytes: one 8-byte frame each.
+    Wav stereo;
+    stereo.bits = 32;
+    stereo.channels = 2;
+    stereo.dataBytes = 8 * 3 + 5;
+    auto q = Open(stereo);
+    q->SetUnitMode(2);
+    q->SetBuffers(4, 2);
+    TestClearWaveWrites();
+    ASSERT_EQ(q->Play(0, 1), 1);
+    PlayOut();
+    EXPECT_EQ(WriteSizes(), std::vector<size_t>({4, 4, 4}));
+    q.reset();
+
+    // From byte 5, inside the second 3-byte frame: from byte 3.
+    TestClearWaveWrites();
+    Wav small;
+    small.bits = 24;
+    small.data = wavfix::IntSamples({0x100, 0x200, 0x300, 0x400}, 24);
+    auto r = Open(small);
+    r->SetUnitMode(2);
+    EXPECT_EQ(r->SeekSound(5, 0), 5);
+    ASSERT_EQ(r->Play(0, 2), 1);
+    PlayOut();
+    EXPECT_EQ(AllWritten(), Pcm16({2, 3, 4, 2, 3, 4}));
+    ExpectIdle(*r);
+}
+
+// Records that say something the player cannot do are read (so that their owner can say what
+// they hold), never played, and not reported: no device is opened and no byte is written.
+// Records whose fields make no sound at all are refused as before. The sanitizer build checks
+// that no refusal reads past the record.
+TEST_F(AudioTest, FormatsThatCannotPlayAreReadButRefusedWithAReason) {
+    struct Case {
+        const char* what;
+        Wav wav;
+        const char* because; // part of the refusal; null: OpenSound refuses, with a report
+    };
+    auto with = [](Wav w, auto change) {
+        change(w);
+        return w;
+    };
+    auto tag = [](uint16_t t, uint16_t bits) {
+        Wav w;
+        w.tag = t;
+        w.bits = bits;
+        w.blockAlign = 256;
+        return w;
+    };
+    Wav ext24 = wavfix::Extensible(1, 24, 2);
+    const Case cases[] = {
+        {"Microsoft ADPCM", tag(2, 4), "compressed as Microsoft ADPCM"},
+        {"IMA ADPCM", tag(0x11, 4), "compressed as IMA ADPCM"},
+        {"mu-law", tag(7, 8), "compressed as mu-law"},
+        {"A-law", tag(6, 8), "compressed as A-law"},
+        {"MP3, whose bits are 0", tag(0x55, 0), "compressed as MP3"},
+        {"PCM of 0 bits", tag(1, 0), nullptr},
+        {"an unknown tag", tag(0x1234, 16), "format tag 0x1234"},
+        {"ADPCM in an extensible header", wavfix::Extensible(0x11, 4, 1),
+         "compressed as IMA ADPCM"},
+        {"cbSize short", with(ext24, [](Wav& w) { w.cbSize = 10; }), "cut short (10 of its 22"},
+        {"cbSize 0", with(ext24, [](Wav& w) { w.cbSize = 0; }), "cut short (0 of its 22"},
+        {"record ends inside its header", with(ext24, [](Wav& w) { w.fmtSize = 30; }),
+         "cut short (12 of its 22"},
+        {"a GUID of another family", with(ext24, [](Wav& w) { w.unknownGuid = true; }),
+         "sub-format the player does not know"},
+        {"extensible, no channels", with(ext24, [](Wav& w) { w.channels = 0; }), nullptr},
+        {"huge block align", with(ext24, [](Wav& w) { w.blockAlign = 0xFFFF; }),
+         "block size of 65535 bytes disagrees with 2 channels of 24 bits"},
+        {"block align 0", with(ext24, [](Wav& w) { w.blockAlign = 0; }), "block size of 0"},
+        {"16-bit with a block of 1",
+         with(Wav{},
+              [](Wav& w) {
+                  w.bits = 16;
+                  w.blockAlign = 1;
+              }),
+         "block size of 1"},
+        {"more valid bits than bits", with(ext24, [](Wav& w) { w.validBits = 32; }),
+         "32 valid bits in 24-bit samples"},
+        {"20-bit integers", with(Wav{}, [](Wav& w) { w.bits = 20; }), "20-bit integers"},
+        {"64-bit floats", with(tag(3, 64), [](Wav& w) { w.blockAlign = 8; }), "64-bit floats"},
+    };
+    for (const Case& c : cases) {
+        TestResetPlatform();
+        TestUseManualClock(1000);
+        blocksBefore = TestLiveGlobalBlocks();
+        auto p = Open(c.wav);
+        EXPECT_EQ(p->OpenSound(0), c.because ? 1 : 0) << c.what;
+        if (!c.because) {
+            ASSERT_EQ(TestMessageBoxes().size(), 1u) << c.what;
+            EXPECT_NE(TestMessageBoxes()[0].text.find("File type error"), std::string::npos);
+            continue;
+        }
+        EXPECT_FALSE(p->layout.Plays()) << c.what;
+        EXPECT_NE(std::string(p->layout.refusal).find(c.because), std::string::npos)
+            << c.what << ": " << p->layout.refusal;
+        EXPECT_EQ(p->Play(0, 1), 0) << c.what;
+        EXPECT_EQ(p->Play(0, 0), 0) << c.what;
+        EXPECT_EQ(p->window, nullptr) << c.what;
+        EXPECT_TRUE(TestWaveWrites().empty()) << c.what;
+        EXPECT_TRUE(TestMessageBoxes().empty()) << c.what;
+        ExpectIdle(*p);
+    }
+}
+
+// A record cut at the end of a headerless memory stream: what the stream holds is all that
+// is read, and a header it lost is refused.
+TEST_F(AudioTest, AnExtensibleRecordCutByTheEndOfTheStream) {
+    std::vector<uint8_t> record = wavfix::FormatRecord(wavfix::Extensible(3, 32, 1));
+    ASSERT_EQ(record.size(), 40u);
+    for (size_t keep : {size_t(18), size_t(30), size_t(39), size_t(40)}) {
+        std::vector<uint8_t> bytes(record.begin(), record.begin() + long(keep));
+        mAudioWAV p;
+        p.OpenMemory(bytes.data(), int32_t(bytes.size()));
+        ASSERT_EQ(p.OpenSound(40), 1) << keep;
+        EXPECT_EQ(p.layout.Plays(), keep == 40) << keep << ": " << p.layout.refusal;
+        EXPECT_EQ(p.layout.isFloat, keep == 40) << keep;
+        p.ReleaseFile();
     }
 }
 

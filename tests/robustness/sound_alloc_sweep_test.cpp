@@ -38,48 +38,64 @@ protected:
     }
 };
 
+// 8-bit samples as they are, and 24-bit ones converted in their buffers, whose frames (3 bytes
+// of each of two channels) do not divide the buffer size.
 TEST_F(SoundSweepTest, WavPlayedToItsEndTwice) {
-    wavfix::Wav w;
-    w.dataBytes = 40000;
-    w.listBefore = true;
-    const std::string path = dir.Write("sound.wav", wavfix::Make(w));
-    const std::vector<uint8_t> twice = [&] {
-        std::vector<uint8_t> s = wavfix::Samples(0, w.dataBytes);
-        std::vector<uint8_t> both = s;
-        both.insert(both.end(), s.begin(), s.end());
-        return both;
-    }();
-    sweep::Result r = sweep::Run([&](int failing) {
-        TestClearWaveWrites();
-        int32_t played = 0;
-        {
-            mAudioWAV player;
-            player.OpenFile(path.c_str(), 0);
-            played = player.Play(0, 2);
-            PlayOut();
-            EXPECT_EQ(player.state->playing, 0);
-            EXPECT_EQ(player.firstBuffer, nullptr);
-            EXPECT_FALSE(player.window && IsWindow(player.window));
-            player.Close();
-        }
-        EXPECT_EQ(TestQueuedWaveBuffers(), 0u);
-        std::vector<std::string> reports = TakeReports();
-        if (failing == 0) {
-            EXPECT_EQ(played, 1);
-            EXPECT_EQ(Played(), twice);
-            EXPECT_EQ(reports, std::vector<std::string>{});
-        }
-        // What was played is the sound from its start, however far it came.
-        std::vector<uint8_t> got = Played();
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), twice.begin()) &&
-                    got.size() <= twice.size());
-        if (played == 1) {
-            EXPECT_EQ(got, twice);
-        }
-        sweep::ExpectReportsAmong(
-            reports, {"mAudioWAV|Out of memory*", "mFile|Out of memory:" + path.substr(0, 40)});
-    });
-    std::printf("[ sweep    ] WAV played twice: %d allocations, %d runs\n", r.allocations, r.runs);
+    struct Case {
+        const char* what;
+        wavfix::Wav wav;
+        std::vector<uint8_t> once; // what the device gets of one pass
+    };
+    wavfix::Wav plain;
+    plain.dataBytes = 40000;
+    plain.listBefore = true;
+    wavfix::Wav deep = wavfix::Extensible(1, 24, 2);
+    deep.listBefore = true;
+    std::vector<int32_t> top, values;
+    for (int32_t i = 0; i < 20000; i++) {
+        top.push_back(int16_t(i * 37));
+        values.push_back(top.back() * 256);
+    }
+    deep.data = wavfix::IntSamples(values, 24);
+    for (const Case& c : {Case{"8-bit", plain, wavfix::Samples(0, plain.dataBytes)},
+                          Case{"24-bit extensible", deep, wavfix::IntSamples(top, 16)}}) {
+        const std::string path = dir.Write("sound.wav", wavfix::Make(c.wav));
+        std::vector<uint8_t> twice = c.once;
+        twice.insert(twice.end(), c.once.begin(), c.once.end());
+        sweep::Result r = sweep::Run([&](int failing) {
+            TestClearWaveWrites();
+            int32_t played = 0;
+            {
+                mAudioWAV player;
+                player.OpenFile(path.c_str(), 0);
+                played = player.Play(0, 2);
+                PlayOut();
+                EXPECT_EQ(player.state->playing, 0);
+                EXPECT_EQ(player.firstBuffer, nullptr);
+                EXPECT_FALSE(player.window && IsWindow(player.window));
+                player.Close();
+            }
+            EXPECT_EQ(TestQueuedWaveBuffers(), 0u);
+            std::vector<std::string> reports = TakeReports();
+            if (failing == 0) {
+                EXPECT_EQ(played, 1) << c.what;
+                EXPECT_EQ(Played(), twice) << c.what;
+                EXPECT_EQ(reports, std::vector<std::string>{}) << c.what;
+            }
+            // What was played is the sound from its start, however far it came.
+            std::vector<uint8_t> got = Played();
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), twice.begin()) &&
+                        got.size() <= twice.size())
+                << c.what;
+            if (played == 1) {
+                EXPECT_EQ(got, twice) << c.what;
+            }
+            sweep::ExpectReportsAmong(
+                reports, {"mAudioWAV|Out of memory*", "mFile|Out of memory:" + path.substr(0, 40)});
+        });
+        std::printf("[ sweep    ] %s WAV played twice: %d allocations, %d runs\n", c.what,
+                    r.allocations, r.runs);
+    }
 }
 
 TEST_F(SoundSweepTest, MovieWithItsSoundTrack) {
