@@ -31,17 +31,42 @@ std::unique_ptr<mAudioWAV> OpenSoundFile(const char* path) {
 }
 
 // The length of the samples in milliseconds, from the format record itself: the engine's
-// 32-bit conversions run over past a minute or so.
+// 32-bit conversions run over past a minute or so. A compressed sound's from its byte rate.
 uint64_t DurationMs(const mAudioWAV& player) {
     const WAVEFORMATEX& f = *player.waveFormat;
-    uint64_t perSecond = uint64_t(f.nSamplesPerSec) * f.nChannels * f.wBitsPerSample / 8;
+    bool samples = player.layout.encoding == wav::kTagPcm || player.layout.isFloat;
+    uint64_t perSecond = samples || f.nAvgBytesPerSec == 0
+                             ? uint64_t(f.nSamplesPerSec) * f.nChannels * f.wBitsPerSample / 8
+                             : f.nAvgBytesPerSec;
     if (perSecond == 0) return 0;
     return uint64_t(uint32_t(player.format->lengthBytes)) * 1000 / perSecond;
 }
 
-std::string Encoding(const WAVEFORMATEX& f) {
-    if (f.wFormatTag == WAVE_FORMAT_PCM) return "PCM";
-    return "tag " + std::to_string(f.wFormatTag);
+std::string Encoding(const mAudioWAV& player) {
+    uint16_t tag = player.layout.encoding;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "format tag 0x%04X", unsigned(tag));
+    const char* name = wav::EncodingName(tag);
+    if (!name || tag == wav::kTagExtensible) return hex;
+    if (tag == wav::kTagPcm || tag == wav::kTagFloat) return name;
+    return std::string(name) + " (compressed)";
+}
+
+// The extensible header's line: what it adds to the record, or why it says nothing.
+std::string ExtensibleHeader(const mAudioWAV& player) {
+    const wav::Layout& l = player.layout;
+    if (player.waveFormat->cbSize < wav::kExtensionSize) return "extensible, cut short";
+    char line[96];
+    std::snprintf(line, sizeof line, "extensible (%u valid bits, channel mask 0x%X)",
+                  unsigned(l.validBits), unsigned(l.channelMask));
+    return line;
+}
+
+// Whether the sound output takes the samples as the player sends them.
+bool DeviceTakes(const mAudioWAV& player) {
+    const WAVEFORMATEX* f =
+        player.layout.OwnDeviceRecord() ? &player.layout.device : player.waveFormat;
+    return waveOutOpen(nullptr, WAVE_MAPPER, f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
 bool ParsePasses(const char* text, int32_t* passes) {
@@ -79,15 +104,21 @@ int SoundInfo(const char* path) {
     std::unique_ptr<mAudioWAV> player = OpenSoundFile(path);
     if (!player) return 1;
     const WAVEFORMATEX& f = *player->waveFormat;
+    const wav::Layout& l = player->layout;
     uint64_t ms = DurationMs(*player);
-    std::printf("format WAV\nencoding %s\nrate %u Hz\nchannels %u\nbits %u\n"
-                "duration %llu.%03llu s\n",
-                Encoding(f).c_str(), unsigned(f.nSamplesPerSec), unsigned(f.nChannels),
-                unsigned(f.wBitsPerSample), (unsigned long long)(ms / 1000),
-                (unsigned long long)(ms % 1000));
-    bool playable =
-        waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
-    if (!playable) std::printf("playable no (the player takes 8- and 16-bit PCM)\n");
+    std::printf("format WAV\nencoding %s\n", Encoding(*player).c_str());
+    if (l.extensible) std::printf("header %s\n", ExtensibleHeader(*player).c_str());
+    std::printf("rate %u Hz\nchannels %u\nbits %u\nduration %llu.%03llu s\n",
+                unsigned(f.nSamplesPerSec), unsigned(f.nChannels), unsigned(f.wBitsPerSample),
+                (unsigned long long)(ms / 1000), (unsigned long long)(ms % 1000));
+    if (!l.Plays())
+        std::printf("playable no (%s)\n", l.refusal);
+    else if (!DeviceTakes(*player))
+        std::printf("playable no (the sound output takes 1 to 8 channels at 1 to 384 kHz)\n");
+    else if (l.conversion != wav::Conversion::None)
+        std::printf("playable yes (converted to 16 bits)\n");
+    else
+        std::printf("playable yes\n");
     return 0;
 }
 
@@ -133,17 +164,21 @@ int PlaySound(int argc, char** argv) {
         std::fprintf(stderr, "pyxle-media: %s: the sound holds no samples; nothing played\n", path);
         return 0;
     }
+    if (!player->layout.Plays()) {
+        std::fprintf(stderr, "pyxle-media: %s: cannot play it: %s\n", path, player->layout.refusal);
+        return 1;
+    }
     if (player->Play(0, passes) != 1) {
         const WAVEFORMATEX& f = *player->waveFormat;
-        if (waveOutOpen(nullptr, WAVE_MAPPER, &f, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR) {
+        if (DeviceTakes(*player)) {
             std::fprintf(stderr, "pyxle-media: the sound output could not be opened\n");
             return 1;
         }
         std::fprintf(stderr,
                      "pyxle-media: %s: the sound output cannot play it (%s, %u Hz, %u channels, "
                      "%u bits, block %u)\n",
-                     path, Encoding(f).c_str(), unsigned(f.nSamplesPerSec), unsigned(f.nChannels),
-                     unsigned(f.wBitsPerSample), unsigned(f.nBlockAlign));
+                     path, Encoding(*player).c_str(), unsigned(f.nSamplesPerSec),
+                     unsigned(f.nChannels), unsigned(f.wBitsPerSample), unsigned(f.nBlockAlign));
         return 1;
     }
     // The buffers come back while the queue is pumped; an empty look waits for the next one.
