@@ -243,6 +243,10 @@ syn="synth 0.3 sine 440"
     run sox -n -r 48000 -b 24 "$made/wav/sox-s24.wav" $syn
     run sox -n -r 8000 -b 32 "$made/wav/sox-s32.wav" $syn
     run sox -n -r 44100 -e float -b 32 "$made/wav/sox-f32.wav" $syn
+    run sox -n -r 44100 -b 24 -c 2 -t wavpcm "$made/wav/sox-s24-stereo-plain.wav" $syn
+    run sox -n -r 22050 -b 32 -c 2 -t wavpcm "$made/wav/sox-s32-stereo-plain.wav" $syn
+    run sox -n -r 22050 -b 24 -c 6 "$made/wav/sox-s24-6ch.wav" $syn
+    run sox -n -r 22050 -e float -b 64 "$made/wav/sox-f64.wav" $syn
     run sox -n -r 8000 -e mu-law "$made/wav/sox-mulaw.wav" $syn
     run sox -n -r 8000 -e a-law "$made/wav/sox-alaw.wav" $syn
     run sox -n -r 11025 -e ima-adpcm "$made/wav/sox-ima-adpcm.wav" $syn
@@ -254,6 +258,9 @@ syn="synth 0.3 sine 440"
     run sox -n -r 22050 -b 16 "$made/wav/sox-empty.wav" trim 0 0
     run sox -n -r 22050 -b 16 -c 2 "$made/wav/sox-odd.wav" synth 0.00005 sine 440
 }
+# FFmpeg's extensible headers: floats and 24 bits of 3 channels.
+ff -f lavfi -i sine=f=440:d=0.3:r=22050 -ac 3 -c:a pcm_f32le "$made/wav/ff-f32-3ch.wav"
+ff -f lavfi -i sine=f=440:d=0.3:r=22050 -ac 3 -c:a pcm_s24le "$made/wav/ff-s24-3ch.wav"
 
 # FLIC: the saver's animations, the examples and the fuzzers' seeds (our writer's output).
 for f in "$here"/saver/*.flc "$here"/examples/*.flc "$here"/fuzz/corpus/flic/*.fl?; do
