@@ -1,7 +1,9 @@
-// Message boxes as SDL's modal boxes, over the owner's window.
+// Message boxes as SDL's modal boxes, over the owner's window; where SDL cannot show one (on
+// Wayland it needs zenity), the text goes to standard error instead.
 #include "platform/sdl/sdl.h"
 #include "platform/user.h"
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -83,7 +85,10 @@ int MessageBox(uint32_t ownerSurface, const char* text, const char* caption, uin
     if (!StartBox()) return closed;
     int shown = SDL_ShowMessageBox(&data, &answer);
     if (EndBox()) return closed;
-    if (shown != 0) return 0;
+    if (shown != 0) {
+        std::fprintf(stderr, "pyxle: %s: %s\n", title.c_str(), message.c_str());
+        return 0;
+    }
     return answer < 0 ? closed : answer;
 }
 
