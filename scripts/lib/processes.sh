@@ -6,6 +6,7 @@
 #   stop_children                      ends those still tracked
 #   running PID / not COMMAND... / wait_until SECONDS COMMAND...
 #   cpu_ns PID / proc_status PID FIELD
+#   unprivileged_user                  `as_user`: runs a program as an ordinary user
 [ -z "${_lib_processes:-}" ] || return 0
 _lib_processes=1
 
@@ -87,4 +88,17 @@ cpu_ns() {
 # KiB, voluntary_ctxt_switches...); nothing when the process is gone.
 proc_status() {
     awk -v field="$2:" '$1 == field { print $2 }' "/proc/$1/status" 2>/dev/null
+}
+
+# unprivileged_user: `as_user`, the command that runs a program as an ordinary user (for
+# programs that refuse root, or launch nothing as root): as root, setpriv to the user nobody,
+# and the script is skipped (77) where there is no setpriv or no nobody; else nothing.
+unprivileged_user() {
+    as_user=""
+    [ "$(id -u)" -eq 0 ] || return 0
+    if ! command -v setpriv >/dev/null 2>&1 || ! id nobody >/dev/null 2>&1; then
+        echo "SKIPPED: running as root, and there is no setpriv or no user nobody to run as"
+        exit 77
+    fi
+    as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups"
 }

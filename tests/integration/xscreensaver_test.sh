@@ -15,14 +15,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 
 . "$here/scripts/lib/screen.sh"
 require_tools xscreensaver xscreensaver-command Xvfb xwd convert compare
-as_user=""
-if [ "$(id -u)" -eq 0 ]; then
-    if ! command -v setpriv >/dev/null 2>&1 || ! id nobody >/dev/null 2>&1; then
-        echo "SKIPPED: running as root, and there is no setpriv or no user nobody to run as"
-        exit 77
-    fi
-    as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups"
-fi
+unprivileged_user
 
 begin "$out"
 

@@ -1,0 +1,207 @@
+#!/bin/sh
+# The real pyxle on a Wayland compositor without X: sway's headless backend with two outputs
+# side by side (1280x720 and 800x600), no DISPLAY:
+#   - full screen: one full-screen window of the saver on each output, sprites on both shown
+#     over black and moving (grim); a key typed with wtype ends it with status 0;
+#   - full screen: SIGTERM ends it with status 0;
+#   - /p ID, --window-id ID and --root: status 1 and a message that Wayland lends no window;
+#   - /a where zenity (which SDL shows boxes with) is missing: its text on standard error;
+#   - the password on: a message that the compositor's locker locks the screen, the saver shown
+#     all the same, and a key ends it with status 0 (no prompt);
+#   - the configuration dialog: a floating window of the compositor, Alt+A and Enter open the
+#     About box beside it, Escape closes it, SIGTERM ends the dialog with status 0.
+# Screenshots go to OUT_DIR as PNG. Exits 77 (skipped) when sway, grim, wtype or the picture
+# tools are missing, or when run as root without a user to run sway as.
+# Usage: saver_wayland_test.sh PYXLE OUT_DIR
+set -u
+pyxle=$1
+out=$2
+here=$(cd "$(dirname "$0")/../.." && pwd)
+
+. "$here/scripts/lib/screen.sh"
+. "$here/scripts/lib/saver.sh"
+. "$here/scripts/lib/sway.sh"
+for tool in sway swaymsg grim wtype jq; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (scripts/deps.sh wayland installs it)"
+        exit 77
+    fi
+done
+require_tools convert compare
+mkdir -p "$out"
+session
+sway_start 1280x720 800x600 || exit 1
+echo "sway on $WAYLAND_DISPLAY"
+
+# The program and a sanitized build's leak suppressions where the compositor's user reads them.
+mkdir -p "$work/bin"
+cp "$pyxle" "$work/bin/pyxle"
+cp "$here/tests/integration/saver_xvfb.lsan.supp" "$work/lsan.supp"
+chmod 755 "$work/bin" "$work/bin/pyxle"
+chmod 644 "$work/lsan.supp"
+LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
+# settings NAME [KEY VALUE...]: a registry of the saver's own for the compositor's user.
+settings() {
+    _dir=$work/home/$1
+    shift
+    use_settings "$_dir" "$@"
+    [ -n "$as_user" ] && chown -R nobody "$_dir"
+    settings_dir=$_dir
+}
+settings default
+
+# saver NAME ARG...: pyxle ARGs in the session with the settings, tracked, its pid in NAME;
+# standard error in $work/NAME.err.
+saver() {
+    _name=$1
+    shift
+    start_in_session "$_name" "$work/$_name.err" env XDG_CONFIG_HOME="$settings_dir" \
+        "$work/bin/pyxle" "$@"
+}
+
+# windows_of PID: the compositor's windows of that process.
+windows_of() {
+    wl_windows | awk -v pid="$1" '$1 == pid'
+}
+
+# covers_outputs PID: the process has a full-screen window on each output, of its size.
+covers_outputs() {
+    _want=$(wl_outputs | sort)
+    _have=$(windows_of "$1" | awk '$3 == 1 { print $4 }' | sort)
+    [ -n "$_want" ] && [ "$_want" = "$_have" ]
+}
+
+# pixels_of COLOUR PNG GEOMETRY: how many pixels of the picture's part are of that colour.
+pixels_of() {
+    convert "$2" -crop "$3" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
+        -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 }'
+}
+
+# The compositor's desktop, for its colour.
+wl_shot desktop_wayland
+desktop=$(convert "$out/desktop_wayland.png" -format '%[pixel:p{5,5}]' info:)
+
+# sprites_on_outputs NAME [WHEN]: two shots 0.5 s apart; colour in at least 3 of 16 tiles, in
+# at least one of each output, nothing of the desktop on either, and more than 1000 pixels
+# changed.
+sprites_on_outputs() {
+    _when=${2:+ $2}
+    wl_shot "$1_1"
+    sleep 0.5
+    wl_shot "$1_2"
+    _tiles=$(tiles_with_colour "$out/$1_1.png")
+    [ "$_tiles" -ge 3 ] && pass "sprites in $_tiles of 16 tiles of the layout$_when" ||
+        fail "colour in only $_tiles of 16 tiles of the layout$_when"
+    for _o in $(wl_outputs); do
+        _there=$(tiles_with_colour "$out/$1_1.png" "$_o")
+        [ "$_there" -ge 1 ] && pass "sprites on the output $_o ($_there of 16 tiles)$_when" ||
+            fail "nothing but black on the output $_o$_when"
+        _desk=$(pixels_of "$desktop" "$out/$1_1.png" "$_o")
+        [ "$_desk" -lt 1000 ] && pass "nothing of the desktop shows on $_o$_when" ||
+            fail "$_desk pixels of the desktop's colour $desktop show on $_o$_when"
+    done
+    _moved=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
+    [ "$_moved" -gt 1000 ] && pass "the sprites move ($_moved pixels changed in 0.5 s)$_when" ||
+        fail "only $_moved pixels changed in 0.5 s$_when"
+}
+
+# --- Full screen on every output, sprites moving; a key ends it.
+saver fullscreen /s
+if wait_until 5 covers_outputs "$fullscreen"; then
+    pass "a full-screen window of the saver on each output ($(wl_outputs | tr '\n' ' '))"
+    sleep 1
+    sprites_on_outputs saver_wayland
+    wl_type k
+    ended_by "$fullscreen" "a key typed with wtype" "the saver"
+else
+    fail "no full-screen window of the saver on each output within 5 s: $(wl_windows)"
+fi
+
+# --- SIGTERM.
+saver fullscreen /s
+if wait_until 5 covers_outputs "$fullscreen"; then
+    sleep 0.3
+    ends_on_sigterm "$fullscreen" "the saver"
+else
+    fail "no full-screen saver within 5 s (SIGTERM case)"
+fi
+
+# refused NAME ARG...: pyxle ARGs ends within 5 s with status 1 and says that Wayland lends no
+# window.
+refused() {
+    _what=$1
+    shift
+    saver refused "$@"
+    if finished "$refused" 5; then
+        if [ "$status" -eq 1 ] && grep -q '^pyxle: no preview on Wayland' "$work/refused.err"; then
+            pass "$_what: status 1, \"$(head -n 1 "$work/refused.err")\""
+        else
+            fail "$_what: status $status, stderr: $(cat "$work/refused.err")"
+        fi
+    else
+        fail "$_what did not end within 5 s"
+    fi
+}
+
+refused "/p ID" /p 4202305
+refused "--window-id ID" --window-id 0x401f41
+refused "--root" --root
+
+# --- A message box, which SDL shows through zenity on Wayland: without it, on standard error.
+if ! command -v zenity >/dev/null 2>&1; then
+    saver told /a
+    if finished "$told" 5; then
+        grep -q "pyxle: .*the password of your account" "$work/told.err" &&
+            pass "/a without zenity: status $status, \"$(cat "$work/told.err")\"" ||
+            fail "/a without zenity said: $(cat "$work/told.err")"
+    else
+        fail "/a did not end within 5 s"
+    fi
+fi
+
+# --- The password on: said, and not pretended.
+settings password "$desktop_key" '"ScreenSaveUsePassword"="1"'
+saver locked /s
+if wait_until 5 covers_outputs "$locked"; then
+    grep -q "the saver password is on, but on Wayland no program can hold the keyboard" \
+        "$work/locked.err" && grep -q "swaylock" "$work/locked.err" &&
+        pass "with the password on it says: $(tr '\n' ' ' <"$work/locked.err")" ||
+        fail "with the password on it said: $(cat "$work/locked.err")"
+    sleep 1
+    sprites_on_outputs saver_wayland_password "with the password on"
+    wl_type k
+    ended_by "$locked" "a key" "the saver with the password on"
+else
+    fail "no full-screen saver within 5 s with the password on: $(cat "$work/locked.err")"
+fi
+settings default
+
+# --- The configuration dialog and its About box as windows of the compositor.
+saver dialog /c
+if wait_until 5 eval 'windows_of "$dialog" | grep -q " Pyxle Options$"'; then
+    line=$(windows_of "$dialog" | grep " Pyxle Options$")
+    case $line in
+    *" floating_con "*) pass "the dialog opens as a floating window: $line" ;;
+    *) fail "the dialog is not floating: $line" ;;
+    esac
+    sleep 1
+    wl_shot dialog_wayland
+    wl_type -P Alt_L -M alt a -m alt -p Alt_L -s 200 -k Return
+    if wait_until 5 eval 'windows_of "$dialog" | grep -q " Pyxle Screen Saver$"'; then
+        pass "Alt+A and Enter open the About box: $(windows_of "$dialog" | grep ' Pyxle Screen Saver$')"
+        wl_shot about_wayland
+        wl_type -k Escape
+        wait_until 5 not eval 'windows_of "$dialog" | grep -q " Pyxle Screen Saver$"' &&
+            pass "Escape closes the About box" || fail "Escape left the About box open"
+    else
+        fail "no About box within 5 s of Alt+A and Enter: $(wl_windows)"
+    fi
+    running "$dialog" && pass "the dialog is still open" || fail "the dialog ended"
+    ends_on_sigterm "$dialog" "the dialog"
+else
+    fail "no window 'Pyxle Options' within 5 s: $(wl_windows)"
+fi
+
+report "Output of the programs:" "$work/children.log"
