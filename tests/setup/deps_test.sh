@@ -1,5 +1,5 @@
 #!/bin/sh
-# scripts/deps.sh with apt-get, dpkg-query and id stubbed: as root it installs what is missing;
+# scripts/deps.sh with apt-get, dpkg, dpkg-query and id stubbed: as root it installs what is missing;
 # as another user it prints, for root to run, the very apt-get commands root's run would call,
 # and fails.
 # Usage: deps_test.sh SOURCE_DIR
