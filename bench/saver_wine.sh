@@ -24,7 +24,8 @@ for tool in Xvfb xdotool; do
     fi
 done
 [ -x "$bin/pyxle" ] || { echo "saver_wine: no $bin/pyxle; build first" >&2; exit 1; }
-[ "$seconds" -gt "$settle" ] 2>/dev/null || { echo "saver_wine: SECONDS must be over $settle" >&2; exit 1; }
+[ "$seconds" -gt "$settle" ] 2>/dev/null ||
+    { echo "saver_wine: SECONDS must be over $settle" >&2; exit 1; }
 
 . "$here/scripts/lib/wine.sh"
 . "$here/scripts/lib/saver.sh"
@@ -38,7 +39,7 @@ for build in "64 x86_64" "32 i686"; do
     set -- $build
     scr=$windows/windows-$2/bin/Pyxle.scr
     if ! wine_loader "$1" >/dev/null; then
-        echo "$1-bit Windows saver left out: Wine's $1-bit loader is not installed (scripts/deps.sh wine)"
+        echo "$1-bit Windows saver left out: no Wine loader for it (scripts/deps.sh wine)"
     elif [ ! -f "$scr" ]; then
         echo "$1-bit Windows saver left out: no $scr (make windows)"
     else
@@ -67,8 +68,8 @@ wine_others() {
 # is lost).
 wine_others_since() {
     wine_others "$1.end" "$2"
-    awk 'FILENAME == ARGV[1] { before[$1] = $2; next } { sum += $2 - before[$1] } END { printf "%.0f\n", sum }' \
-        "$1" "$1.end"
+    awk 'FILENAME == ARGV[1] { before[$1] = $2; next }
+        { sum += $2 - before[$1] } END { printf "%.0f\n", sum }' "$1" "$1.end"
 }
 
 # run LABEL SETTINGS linux|BITS [PYXLE.SCR]: one run of SECONDS, its figures on one line.

@@ -60,7 +60,8 @@ done
 # wine32:i386 needs the i386 architecture, which root adds where it is missing. A mirror that
 # serves no i386 packages leaves the 32-bit Windows files unrun (their tests say so): no failure.
 i386_line=""
-if [ -n "$wine32" ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q ' installed$'; then
+if [ -n "$wine32" ] &&
+    ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q ' installed$'; then
     i386_line="apt-get install -y -q --no-install-recommends wine32:i386"
     dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 ||
         i386_line="dpkg --add-architecture i386 && apt-get update -q && $i386_line"
@@ -97,7 +98,7 @@ else
         echo "    apt-get update -q && $install" >&2
     fi
     if [ -n "$i386_line" ]; then
-        echo "The 32-bit Windows files run under Wine with wine32:i386; install it as root with:" >&2
+        echo "wine32:i386 runs the 32-bit Windows files under Wine; install it as root with:" >&2
         echo "    $i386_line" >&2
     fi
     [ -z "$missing" ] || exit 1

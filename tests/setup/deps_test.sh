@@ -1,6 +1,7 @@
 #!/bin/sh
-# scripts/deps.sh with apt-get, dpkg, dpkg-query and id stubbed: as root it installs what is missing;
-# as another user it prints, for root to run, the very apt-get commands root's run would call,
+# scripts/deps.sh with apt-get, dpkg, dpkg-query and id stubbed: as root it installs what is
+# missing; as another user it prints, for root to run, the very apt-get commands root's run would
+# call,
 # and fails.
 # Usage: deps_test.sh SOURCE_DIR
 set -u
