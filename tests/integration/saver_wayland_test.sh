@@ -36,11 +36,17 @@ echo "sway on $WAYLAND_DISPLAY"
 # The program and a sanitized build's leak suppressions where the compositor's user reads them.
 mkdir -p "$work/bin"
 cp "$pyxle" "$work/bin/pyxle"
-cp "$here/tests/integration/saver_xvfb.lsan.supp" "$work/lsan.supp"
+cat "$here/tests/integration/saver_xvfb.lsan.supp" "$here/tests/integration/saver_wayland.lsan.supp" \
+    >"$work/lsan.supp"
 chmod 755 "$work/bin" "$work/bin/pyxle"
 chmod 644 "$work/lsan.supp"
 LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
+# Leaks are traced past the libraries without frame pointers, down to our frames.
+if ldd "$pyxle" 2>/dev/null | grep -q 'libasan'; then
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+    export ASAN_OPTIONS
+fi
 
 # settings NAME [KEY VALUE...]: a registry of the saver's own for the compositor's user.
 settings() {
