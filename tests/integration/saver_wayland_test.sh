@@ -3,6 +3,8 @@
 # side by side (1280x720 and 800x600), no DISPLAY:
 #   - full screen: one full-screen window of the saver on each output, sprites on both shown
 #     over black and moving (grim); a key typed with wtype ends it with status 0;
+#   - full screen: a move of 2 pixels leaves it running, one of 10 ends it with status 0, and so
+#     does a click (wl_pointer, beside PYXLE, is the mouse that the compositor lacks);
 #   - full screen: SIGTERM ends it with status 0;
 #   - /p ID, --window-id ID and --root: status 1 and a message that Wayland lends no window;
 #   - /a where zenity (which SDL shows boxes with) is missing: its text on standard error;
@@ -36,9 +38,10 @@ echo "sway on $WAYLAND_DISPLAY"
 # The program and a sanitized build's leak suppressions where the compositor's user reads them.
 mkdir -p "$work/bin"
 cp "$pyxle" "$work/bin/pyxle"
+cp "$(dirname "$pyxle")/wl_pointer" "$work/bin/wl_pointer" || exit 1
 cat "$here/tests/integration/saver_xvfb.lsan.supp" "$here/tests/integration/saver_wayland.lsan.supp" \
     >"$work/lsan.supp"
-chmod 755 "$work/bin" "$work/bin/pyxle"
+chmod 755 "$work/bin" "$work/bin/pyxle" "$work/bin/wl_pointer"
 chmod 644 "$work/lsan.supp"
 LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
@@ -123,6 +126,38 @@ if wait_until 5 covers_outputs "$fullscreen"; then
     ended_by "$fullscreen" "a key typed with wtype" "the saver"
 else
     fail "no full-screen window of the saver on each output within 5 s: $(wl_windows)"
+fi
+
+# --- The mouse: a small move stays, also from one output's window to the other's (whose pixels
+# are the same surface's), a larger one ends it, and so does a click.
+layout=$(wl_outputs | awk -F'[x+]' '{ if ($1 + $3 > w) w = $1 + $3; if ($2 + $4 > h) h = $2 + $4 }
+    END { print w, h }')
+# mouse STEP...: wl_pointer's STEPs over the layout.
+mouse() {
+    # shellcheck disable=SC2086
+    in_session "$work/bin/wl_pointer" $layout "$@" >>"$work/children.log" 2>&1
+}
+# The pointer where the moves start, before the saver shows under it: it comes in there.
+mouse 1279,300
+saver fullscreen /s
+if wait_until 5 covers_outputs "$fullscreen"; then
+    sleep 0.5
+    mouse 1281,300
+    sleep 0.3
+    running "$fullscreen" && pass "a 2-pixel move across the outputs leaves it running" ||
+        fail "a 2-pixel move across the outputs ended it"
+    mouse 1291,300
+    ended_by "$fullscreen" "a 10-pixel move on the second output" "the saver"
+else
+    fail "no full-screen saver within 5 s (mouse case)"
+fi
+saver fullscreen /s
+if wait_until 5 covers_outputs "$fullscreen"; then
+    sleep 0.5
+    mouse 400,300 click
+    ended_by "$fullscreen" "a click on the first output" "the saver"
+else
+    fail "no full-screen saver within 5 s (click case)"
 fi
 
 # --- SIGTERM.
