@@ -136,7 +136,7 @@ TEST_F(SoundToolTest, InfoTellsDepthEncodingHeaderAndWhetherItPlays) {
                          "decode)\n"},
              Case{wrongBlock, "playable no (its block size of 4 bytes disagrees with 1 channel "
                               "of 24 bits (3 bytes))\n"},
-             Case{nine, "playable no (the sound output takes 1 to 8 channels"},
+             Case{nine, "playable no (the sound output does not take 9 channels at 22050 Hz)\n"},
          }) {
         Result r = Shell(media + " info '" + Wav("a.wav", c.wav) + "'");
         EXPECT_EQ(r.status, 0) << r.out;

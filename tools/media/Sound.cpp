@@ -114,7 +114,8 @@ int SoundInfo(const char* path) {
     if (!l.Plays())
         std::printf("playable no (%s)\n", l.refusal);
     else if (!DeviceTakes(*player))
-        std::printf("playable no (the sound output takes 1 to 8 channels at 1 to 384 kHz)\n");
+        std::printf("playable no (the sound output does not take %u channels at %u Hz)\n",
+                    unsigned(f.nChannels), unsigned(f.nSamplesPerSec));
     else if (l.conversion != wav::Conversion::None)
         std::printf("playable yes (converted to 16 bits)\n");
     else
