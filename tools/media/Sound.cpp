@@ -182,10 +182,11 @@ int PlaySound(int argc, char** argv) {
                      unsigned(f.nChannels), unsigned(f.wBitsPerSample), unsigned(f.nBlockAlign));
         return 1;
     }
-    // The buffers come back while the queue is pumped; an empty look waits for the next one.
+    // The buffers come back as messages; GetMessageA sleeps until the next one, on every system.
     while (player->state->playing) {
         MSG m;
-        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (GetMessageA(&m, nullptr, 0, 0) <= 0) break;
+        DispatchMessageA(&m);
     }
     return 0;
 }
