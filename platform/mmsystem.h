@@ -169,7 +169,7 @@ typedef WAVEOUTCAPSA* LPWAVEOUTCAPSA;
 UINT waveOutGetNumDevs();
 // deviceId a device number or WAVE_MAPPER; size the caller's record size.
 MMRESULT waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT size);
-// Plays 8- and 16-bit PCM of 1 to 8 channels at 1 Hz to 384 kHz whose block size is one
+// Plays 8- and 16-bit PCM of 1 to 8 channels at 1 kHz to 384 kHz whose block size is one
 // sample of every channel; WAVERR_BADFORMAT for anything else. With WAVE_FORMAT_QUERY only
 // says whether the format would play.
 MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, DWORD_PTR callback,
