@@ -33,20 +33,8 @@ session 130
 saver_settings "$work"
 xvfb_start "$work"
 
-# The Windows builds that can run: "BITS:PYXLE.SCR" each.
-builds=""
-for build in "64 x86_64" "32 i686"; do
-    set -- $build
-    scr=$windows/windows-$2/bin/Pyxle.scr
-    if ! wine_loader "$1" >/dev/null; then
-        echo "$1-bit Windows saver left out: no Wine loader for it (scripts/deps.sh wine)"
-    elif [ ! -f "$scr" ]; then
-        echo "$1-bit Windows saver left out: no $scr (make windows)"
-    else
-        builds="$builds $1:$scr"
-    fi
-done
-if [ -n "$builds" ]; then
+# The Windows builds that can run: "BITS:BIN_DIR" each.
+if wine_builds "$windows" Pyxle.scr; then
     set +e
     wine_prefix
     set -e
@@ -127,6 +115,6 @@ echo "== saver_wine: the Linux and the Windows saver full screen on one 1920x108
 for settings in default fullest; do
     run "Linux $settings" "$settings" linux
     for build in $builds; do
-        run "Wine ${build%%:*}-bit $settings" "$settings" "${build%%:*}" "${build#*:}"
+        run "Wine ${build%%:*}-bit $settings" "$settings" "${build%%:*}" "${build#*:}/Pyxle.scr"
     done
 done

@@ -5,6 +5,10 @@
 # exit with everything that runs in it. Expects `here` (the source tree's root).
 #   wine_loader 64|32         the loader of 64-bit or 32-bit programs, or nothing
 #   wine_require 64|32        exits 77 (skipped) when that loader is missing
+#   wine_builds WINDOWS_DIR FILE...
+#                             the Windows builds that can run here in `builds`
+#   wine_require_builds WINDOWS_DIR FILE...
+#                             the same; exits 77 (skipped) when none can
 #   wine_begin OUT_DIR        begin (screen.sh: a session, Xvfb, `out`), then wine_prefix
 #   wine_prefix               WINEPREFIX in the work folder, made by wineboot and waited for
 #   wine_run 64|32|any PROGRAM ARG...     a Windows program run to its end, its status returned
@@ -41,6 +45,42 @@ wine_require() {
         fi
         exit 77
     fi
+}
+
+# wine_builds WINDOWS_DIR FILE...: the builds under WINDOWS_DIR (where `make windows` builds)
+# that can run here, 64-bit first, as "BITS:BIN_DIR" each in `builds`, BIN_DIR being their
+# windows-x86_64/bin or windows-i686/bin; a build whose Wine loader or any FILE of its BIN_DIR
+# is missing is left out with a line saying so. Fails when none can run.
+# shellcheck disable=SC2034 # `builds` is read by the callers
+wine_builds() {
+    _windows=$1
+    shift
+    builds=""
+    for _build in 64:x86_64 32:i686; do
+        _bits=${_build%:*}
+        _bin=$_windows/windows-${_build#*:}/bin
+        _missing=""
+        for _file in "$@"; do
+            [ -f "$_bin/$_file" ] || _missing="${_missing:+$_missing and }$_bin/$_file"
+        done
+        if ! wine_loader "$_bits" >/dev/null; then
+            echo "$_bits-bit build left out: Wine's $_bits-bit loader is not installed" \
+                "(scripts/deps.sh wine)"
+        elif [ -n "$_missing" ]; then
+            echo "$_bits-bit build left out: no $_missing (make windows)"
+        else
+            builds="$builds $_bits:$_bin"
+        fi
+    done
+    [ -n "$builds" ]
+}
+
+# wine_require_builds WINDOWS_DIR FILE...: wine_builds, exiting 77 (skipped) when no build can
+# run.
+wine_require_builds() {
+    wine_builds "$@" && return 0
+    echo "SKIPPED: no Windows build to run under Wine"
+    exit 77
 }
 
 # wine_prefix: a Wine prefix of the work folder's own in WINEPREFIX (exported, with HOME and

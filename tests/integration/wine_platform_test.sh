@@ -14,29 +14,14 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 
 . "$here/scripts/lib/wine.sh"
 
-builds=""
-for build in "64 x86_64" "32 i686"; do
-    set -- $build
-    exe=$windows/windows-$2/bin/pyxle-platform-checks.exe
-    if ! wine_loader "$1" >/dev/null; then
-        echo "$1-bit build left out: Wine's $1-bit loader is not installed (scripts/deps.sh wine)"
-    elif [ ! -f "$exe" ]; then
-        echo "$1-bit build left out: no $exe (make windows)"
-    else
-        builds="$builds $1:$exe"
-    fi
-done
-if [ -z "$builds" ]; then
-    echo "SKIPPED: no Windows build to run under Wine"
-    exit 77
-fi
+wine_require_builds "$windows" pyxle-platform-checks.exe
 mkdir -p "$out"
 session
 wine_prefix
 
 for build in $builds; do
     bits=${build%%:*}
-    exe=${build#*:}
+    exe=${build#*:}/pyxle-platform-checks.exe
     log=$out/checks-$bits.log
     wine_run "$bits" "$exe" >"$log.raw" 2>/dev/null
     status=$?

@@ -22,23 +22,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 . "$here/scripts/lib/wine.sh"
 require_tools Xvfb xwd xwininfo xdotool convert compare
 
-# The builds that can run here: "BITS ARCH" each.
-builds=""
-for build in "64 x86_64" "32 i686"; do
-    set -- $build
-    bin=$windows/windows-$2/bin
-    if ! wine_loader "$1" >/dev/null; then
-        echo "$1-bit build left out: Wine's $1-bit loader is not installed (scripts/deps.sh wine)"
-    elif [ ! -f "$bin/Pyxle.scr" ] || [ ! -f "$bin/pyxle-test-window.exe" ]; then
-        echo "$1-bit build left out: no $bin/Pyxle.scr and pyxle-test-window.exe (make windows)"
-    else
-        builds="$builds $1:$2"
-    fi
-done
-if [ -z "$builds" ]; then
-    echo "SKIPPED: no Windows build to run under Wine"
-    exit 77
-fi
+wine_require_builds "$windows" Pyxle.scr pyxle-test-window.exe
 wine_begin "$out"
 
 # full_screen BITS SCR: the saver full screen, its sprites, and the mouse moves.
@@ -124,7 +108,7 @@ preview() {
 
 for build in $builds; do
     bits=${build%%:*}
-    bin=$windows/windows-${build#*:}/bin
+    bin=${build#*:}
     echo "--- $bits-bit build under Wine ($bin)"
     full_screen "$bits" "$bin/Pyxle.scr"
     preview "$bits" "$bin/Pyxle.scr" "$bin/pyxle-test-window.exe"
