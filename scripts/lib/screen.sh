@@ -6,7 +6,7 @@
 #   shows NAME / window_id NAME [SECONDS]   a window on screen, now / waited for
 #   geometry_of ID / area_of ID             where a window's inside is
 #   shot NAME [GEOMETRY]                    the screen (or a part) as OUT_DIR/NAME.png
-#   tiles_with_colour, brightest_outside, pixels_differing, sprites_moving
+#   tiles_with_colour, brightest_outside, pixels_differing, sprites_moving, sprites_shown
 [ -z "${_lib_screen:-}" ] || return 0
 _lib_screen=1
 . "$here/scripts/lib/checks.sh"
@@ -79,14 +79,20 @@ pixels_differing() {
 # when they show colour in at least 3 of 16 tiles and more than 1000 pixels changed between
 # them. WHEN, if given, ends each message.
 sprites_moving() {
-    _when=${2:+ $2}
-    shot "$1_1"
+    sprites_shown shot screen "$1" "${2:-}"
+}
+
+# sprites_shown SHOOT WHAT NAME [WHEN]: sprites_moving with the pictures taken by `SHOOT NAME_1`
+# and `SHOOT NAME_2` (shot, or sway.sh's wl_shot), WHAT naming them in the messages.
+sprites_shown() {
+    _when=${4:+ $4}
+    "$1" "$3_1"
     sleep 0.5
-    shot "$1_2"
-    _tiles=$(tiles_with_colour "$out/$1_1.png")
-    [ "$_tiles" -ge 3 ] && pass "sprites in $_tiles of 16 tiles of the screen$_when" ||
-        fail "colour in only $_tiles of 16 tiles of the screen$_when"
-    _moved=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
+    "$1" "$3_2"
+    _tiles=$(tiles_with_colour "$out/$3_1.png")
+    [ "$_tiles" -ge 3 ] && pass "sprites in $_tiles of 16 tiles of the $2$_when" ||
+        fail "colour in only $_tiles of 16 tiles of the $2$_when"
+    _moved=$(pixels_differing "$out/$3_1.png" "$out/$3_2.png")
     [ "$_moved" -gt 1000 ] && pass "the sprites move ($_moved pixels changed in 0.5 s)$_when" ||
         fail "only $_moved pixels changed in 0.5 s$_when"
 }

@@ -92,17 +92,12 @@ pixels_of() {
 wl_shot desktop_wayland
 desktop=$(convert "$out/desktop_wayland.png" -format '%[pixel:p{5,5}]' info:)
 
-# sprites_on_outputs NAME [WHEN]: two shots 0.5 s apart; colour in at least 3 of 16 tiles, in
-# at least one of each output, nothing of the desktop on either, and more than 1000 pixels
-# changed.
+# sprites_on_outputs NAME [WHEN]: two shots of the layout 0.5 s apart with colour in at least
+# 3 of 16 tiles and more than 1000 pixels changed (screen.sh's sprites_shown); on each output
+# colour in at least one tile and nothing of the desktop.
 sprites_on_outputs() {
+    sprites_shown wl_shot layout "$1" "${2:-}"
     _when=${2:+ $2}
-    wl_shot "$1_1"
-    sleep 0.5
-    wl_shot "$1_2"
-    _tiles=$(tiles_with_colour "$out/$1_1.png")
-    [ "$_tiles" -ge 3 ] && pass "sprites in $_tiles of 16 tiles of the layout$_when" ||
-        fail "colour in only $_tiles of 16 tiles of the layout$_when"
     for _o in $(wl_outputs); do
         _there=$(tiles_with_colour "$out/$1_1.png" "$_o")
         [ "$_there" -ge 1 ] && pass "sprites on the output $_o ($_there of 16 tiles)$_when" ||
@@ -111,9 +106,6 @@ sprites_on_outputs() {
         [ "$_desk" -lt 1000 ] && pass "nothing of the desktop shows on $_o$_when" ||
             fail "$_desk pixels of the desktop's colour $desktop show on $_o$_when"
     done
-    _moved=$(pixels_differing "$out/$1_1.png" "$out/$1_2.png")
-    [ "$_moved" -gt 1000 ] && pass "the sprites move ($_moved pixels changed in 0.5 s)$_when" ||
-        fail "only $_moved pixels changed in 0.5 s$_when"
 }
 
 # --- Full screen on every output, sprites moving; a key ends it.
