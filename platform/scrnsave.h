@@ -1,6 +1,6 @@
 // The screen-saver library: the process entry, the command-line modes, the saver window and
-// its default handling. A saver program defines the three callbacks below; the library calls
-// them.
+// its default handling. A saver program defines the three callbacks of library_api.h; the
+// library calls them.
 //
 // Modes, by the first letter after the program path, skipping blanks, '-' and '/', in either
 // case: "s" full screen; "p" or "l" and a window id ("/p 1234", "/p:1234", "/p 0x4d2"), a
@@ -14,41 +14,13 @@
 // with the usage on standard error and ends with 1.
 #pragma once
 
-#include "platform/user.h"
-
-// ---- Defined by the saver program
-// The saver window's procedure; passes what it does not handle to DefScreenSaverProc.
-LRESULT CALLBACK ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The configuration dialog's procedure (template DLG_SCRNSAVECONFIGURE).
-INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
-// Registers window classes the configuration dialog needs; the dialog opens only on TRUE.
-BOOL CALLBACK RegisterDialogClasses(HANDLE instance);
-
-// ---- Given by the library
-// Full screen: a key press, a mouse button press or a mouse move of more than 4 pixels (the
-// horizontal and vertical distance added up) from the last position posts WM_CLOSE. In preview
-// none of these close the window. WM_CLOSE destroys the window; WM_DESTROY posts WM_QUIT.
-LRESULT CALLBACK DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The program's module instance, set before any callback runs.
-extern HINSTANCE hMainInstance;
-// The saver window while it exists, else null.
-extern HWND hMainWindow;
-// TRUE when the saver runs as a preview inside another window.
-extern BOOL fChildPreview;
-
-#define IDS_DESCRIPTION 1          // string: the saver's name
-#define ID_APP 100                 // icon of the saver window
-#define DLG_SCRNSAVECONFIGURE 2003 // dialog template of the configuration
-
-#define WINDOWS_SCREEN_SAVER_CLASS "WindowsScreenSaverClass"
+#include "platform/scrnsave/library_api.h"
 
 // The whole program: selects the display backend, then runs the mode the command line names
-// with the three callbacks above. Answers the process's exit status.
+// with the program's three callbacks. Answers the process's exit status.
 int ScreenSaverMain(int argc, char** argv);
 
-// The callbacks a run uses; ScreenSaverMain passes the three above.
+// The callbacks a run uses; ScreenSaverMain passes the program's three.
 struct ScreenSaverCallbacks {
     LRESULT(CALLBACK* saverProc)(HWND, UINT, WPARAM, LPARAM);
     INT_PTR(CALLBACK* configureDialog)(HWND, UINT, WPARAM, LPARAM);
