@@ -516,6 +516,11 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEA* dialogTemplate, HWND owner,
                                 DLGPROC proc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// A loop of its own hands the dialog's messages to its keyboard interface: Tab and Shift+Tab
+// move the focus, Alt and a letter open the menu, Enter and Escape press the default button or
+// Cancel; every other message of the dialog or its controls is translated and dispatched. TRUE
+// for a message of the dialog or its controls, FALSE for any other, which is left alone.
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 int32_t gDialogSpeed = 0;
@@ -50,10 +51,15 @@ void EffectiveCounts(int32_t* count1, int32_t* count2) {
     if (*count1 + *count2 > 6) *count2 = 6 - *count1;
 }
 
+// An edit that already shows the count is left as it is: a new text would drop its selection,
+// which Tab has just made when it brings the focus there.
 void ShowCount(HWND dialog, int id, int32_t count) {
-    char text[16];
+    char text[16], shown[sizeof text] = {};
     std::snprintf(text, sizeof text, "%d", int(count));
-    if (HWND edit = GetDlgItem(dialog, id)) SendMessageA(edit, WM_SETTEXT, 0, LPARAM(text));
+    HWND edit = GetDlgItem(dialog, id);
+    if (!edit) return;
+    SendMessageA(edit, WM_GETTEXT, WPARAM(sizeof shown), LPARAM(shown));
+    if (std::strcmp(shown, text) != 0) SendMessageA(edit, WM_SETTEXT, 0, LPARAM(text));
 }
 
 void ShowCounts(HWND dialog) {
@@ -230,6 +236,13 @@ void RunDialogLoop(HWND dialog) {
         default:
             return true;
         }
+    };
+    // The dialog's keyboard interface (Tab, Shift+Tab, Alt and a letter) for what the loop
+    // does not map itself: Enter and Escape, sent on as keys once they have pressed OK or Cancel.
+    loop.dispatch = [dialog](MSG& msg) {
+        bool mapped =
+            msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
+        return !mapped && IsDialogMessageA(dialog, &msg);
     };
     loop.stopped = [] { return gStopped != FALSE; };
     loop.closing = [] { return gDialogDone != FALSE; };

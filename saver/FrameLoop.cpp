@@ -15,8 +15,10 @@ void RunFrames(const FrameLoop& loop) {
             MSG msg;
             if (PeekMessageOrWait(&msg, loop.window)) {
                 if (loop.message && !loop.message(msg)) return;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+                if (!loop.dispatch || !loop.dispatch(msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                }
             }
             // An unsigned difference, so that a wrap of the tick count ends the frame normally.
             if (DWORD(GetTickCount() - start) >= loop.periodMs) break;

@@ -24,6 +24,9 @@ struct FrameLoop {
     std::function<bool()> stopped;
     // True ends the loop; asked before every look at the queue. None: never.
     std::function<bool()> closing;
+    // Each message that `message` let through, dispatched by the loop's own means; true when it
+    // did so. None, or false: the message is translated and dispatched.
+    std::function<bool(MSG& msg)> dispatch;
 };
 
 // Runs frames until one of the loop's callbacks ends it.

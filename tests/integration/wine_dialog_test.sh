@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Windows saver's configuration dialog under wine64 on a virtual X screen (Xvfb, a Wine
 # prefix of its own): "Pyxle.scr /c" opens "Pyxle Options" with its live preview moving (its
-# screenshot stays in OUT_DIR); 3 typed into the first count, a click on the lower arrow of the
-# second count's spin and a click on OK store 3, 6 and the speed 60 in Wine's registry, the
+# screenshot stays in OUT_DIR); 3 typed into the first count, Tab, 5 typed into the second
+# (Tab moved the focus there and selected its text), Tab, a click on the lower arrow of the
+# second count's spin and a click on OK store 3, 4 and the speed 60 in Wine's registry, the
 # edits having shown them; Escape closes it storing nothing. The controls are found through
 # the tests' own program (pyxle-test-window.exe rect), the values read back with reg.exe.
 # Skipped (77) where wine64, the 64-bit build's files, Xvfb or the X tools are missing.
@@ -78,11 +79,16 @@ if id=$(window_id "$title" 15); then
         xdotool key Tab
         sleep 0.5
         shows_text 1028 3
+        # Tab took the focus to the second count and selected it: what is typed replaces it.
+        xdotool type 5
+        xdotool key Tab
+        sleep 0.5
+        shows_text 1029 5
     fi
-    # The lower arrow of the second count's spin lowers 7 to 6.
+    # The lower arrow of the second count's spin lowers 5 to 4.
     if click_control 1030 lower; then
         sleep 0.5
-        shows_text 1029 6
+        shows_text 1029 4
     fi
     shot wine_dialog_changed "$area"
     click_control 1
@@ -90,7 +96,7 @@ if id=$(window_id "$title" 15); then
         [ "$status" -eq 0 ] && pass "OK ends the program with status 0" ||
             fail "OK ended the program with status $status"
         stored "sprite 1 count" 3
-        stored "sprite 2 count" 6
+        stored "sprite 2 count" 4
         stored speed 60
     else
         fail "the dialog did not close within 10 s of the click on OK"

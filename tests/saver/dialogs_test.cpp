@@ -178,6 +178,28 @@ TEST_F(DialogTest, OkStoresTheTypedCountByEveryWayOfTakingIt) {
     }
 }
 
+// While the preview runs, Tab and Shift+Tab move the focus one stop at a time.
+TEST_F(DialogTest, TabMovesTheFocusOneStopAtATimeWhileThePreviewRuns) {
+    auto tab = [](bool back) {
+        if (back) TestInjectKeyDown(Options(), VK_SHIFT);
+        TestInjectKey(GetFocus(), VK_TAB);
+        if (back) TestInjectKeyUp(Options(), VK_SHIFT);
+    };
+    Run({[] { SetFocus(Item(kCount1Edit)); }, [&] { tab(false); },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(kCount2Edit));
+             tab(false);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(IDOK));
+             tab(true);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(kCount2Edit));
+             TestInjectKey(Options(), VK_ESCAPE);
+         }});
+}
+
 TEST_F(DialogTest, TheSpinsStepTheCountsAndTheOtherGivesWay) {
     Store(60, 0, 12);
     Run({[] { Retype(kCount1Edit, "3"); }, [] { ClickCentre(Item(kCount2Edit)); },

@@ -89,4 +89,24 @@ TEST_F(FrameLoopTest, AsksItsStopsBeforeEveryFrameAndLookAndAfterEveryMessage) {
     }
 }
 
+TEST_F(FrameLoopTest, WhatItsDispatcherTakesIsNotDispatchedAgain) {
+    // X<n>: message n offered to the loop's dispatcher, which takes the even ones.
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    PostMessageA(window, WM_USER + 2, 0, 0);
+    PostMessageA(window, WM_USER + 3, 0, 0);
+    int seen = 0;
+    FrameLoop loop;
+    loop.window = window;
+    loop.periodMs = 5;
+    loop.message = [&seen](const MSG&) { return ++seen <= 3; };
+    loop.dispatch = [](MSG& msg) {
+        int n = int(msg.message - WM_USER);
+        Note("X" + std::to_string(n));
+        return n % 2 == 0;
+    };
+    PostMessageA(window, WM_USER + 4, 0, 0);
+    RunFrames(loop);
+    EXPECT_EQ(trace, "X1 D1 X2 X3 D3");
+}
+
 } // namespace

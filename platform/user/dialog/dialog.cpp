@@ -374,6 +374,16 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATEA* t, HWND 
     return result;
 }
 
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
+    if (!msg || !IsDialog(dialog) || !IsSelfOrDescendant(dialog, msg->hwnd)) return FALSE;
+    if (TakeDialogKey(dialog, *msg)) return TRUE;
+    bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    if (key && HandleDialogKey(msg->hwnd, UINT(msg->wParam))) return TRUE;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+    return TRUE;
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     if (!IsDialog(dialog)) return FALSE;
     DialogData* d = DataOf<DialogData>(dialog);
