@@ -98,13 +98,21 @@ wine_prefix() {
     mkdir -p "$HOME"
     trap wine_cleanup EXIT
     _boot_start=$(date +%s)
-    if ! wine_run any wineboot -i >"$work/wineboot.log" 2>&1 ||
-        ! wineserver -w; then
-        echo "FAILED: wineboot could not make a prefix:"
+    # A second try on a fresh prefix: with several prefixes made at once, wineboot now and
+    # then ends at once with "could not load kernel32.dll".
+    for _try in 1 2; do
+        if wine_run any wineboot -i >"$work/wineboot.log" 2>&1 && wineserver -w; then
+            echo "Wine prefix made in $(($(date +%s) - _boot_start)) s"
+            return 0
+        fi
+        echo "wineboot failed (try $_try):"
         cat "$work/wineboot.log"
-        exit 1
-    fi
-    echo "Wine prefix made in $(($(date +%s) - _boot_start)) s"
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+        rm -rf "$WINEPREFIX"
+    done
+    echo "FAILED: wineboot could not make a prefix"
+    exit 1
 }
 
 # wine_begin OUT_DIR: a session with Xvfb (screen.sh's begin: `work`, `out`, DISPLAY), then a
