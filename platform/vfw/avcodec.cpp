@@ -90,12 +90,6 @@ public:
         return ICERR_OK;
     }
 
-    // A palettized movie's colours are in its format; deeper ones keep the output's table.
-    LRESULT GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) override {
-        if (input->biBitCount != 8) return ICERR_UNSUPPORTED;
-        return Decompressor::GetPalette(input, output);
-    }
-
     DWORD Decompress(const BITMAPINFOHEADER* input, const uint8_t* data,
                      const BITMAPINFOHEADER* output, uint8_t* bits) override {
         size_t size = data ? input->biSizeImage : 0;

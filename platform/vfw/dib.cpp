@@ -73,12 +73,6 @@ public:
         return ICERR_OK;
     }
 
-    // A deep movie has no colours of its own: the output keeps its table.
-    LRESULT GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) override {
-        if (input->biBitCount != 8) return ICERR_UNSUPPORTED;
-        return Decompressor::GetPalette(input, output);
-    }
-
     DWORD Decompress(const BITMAPINFOHEADER* input, const uint8_t* data,
                      const BITMAPINFOHEADER* output, uint8_t* bits) override {
         if (input->biBitCount == 8) return Copy(input, data, output, bits);

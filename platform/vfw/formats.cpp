@@ -39,6 +39,8 @@ LRESULT Decompressor::Begin(const BITMAPINFOHEADER*, const BITMAPINFOHEADER*) {
 // The movie's colours are those of the compressed format, which holds the full table of an
 // 8-bit picture after its header.
 LRESULT Decompressor::GetPalette(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) {
+    // A deeper movie has no colours of its own: the output keeps its table.
+    if (input->biBitCount > 8) return ICERR_UNSUPPORTED;
     if (input->biSize != sizeof(BITMAPINFOHEADER) || !IsEightBitOutput(output)) {
         return ICERR_BADFORMAT;
     }
