@@ -35,3 +35,14 @@ inline int Shell(const std::string& command, const std::string& stderrPath) {
 inline int Shell(const std::string& command) {
     return Shell(command, "/dev/null");
 }
+// The command's exit status, its stdout in `out` and its stderr in `said`, passed through
+// files in `folder`.
+inline int Shell(const std::string& command, const std::string& folder, std::string* out,
+                 std::string* said) {
+    const std::string text = folder + "/stdout", log = folder + "/stderr";
+    int status = Shell(command + " >" + text, log);
+    std::vector<uint8_t> a = ReadAll(text), b = ReadAll(log);
+    out->assign(a.begin(), a.end());
+    said->assign(b.begin(), b.end());
+    return status;
+}

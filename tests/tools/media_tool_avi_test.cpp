@@ -16,12 +16,7 @@ class MediaToolAviTest : public PlatformTest {
 protected:
     // The command's status, its stdout in `out` and its stderr in `said`.
     int Run(const std::string& command, std::string* out, std::string* said) {
-        const std::string log = dir.path() + "/stderr", text = dir.path() + "/stdout";
-        int status = Shell(command + " >" + text, log);
-        std::vector<uint8_t> a = ReadAll(text), b = ReadAll(log);
-        out->assign(a.begin(), a.end());
-        said->assign(b.begin(), b.end());
-        return status;
+        return Shell(command, dir.path(), out, said);
     }
     static Movie Deep(DeepLayout layout, bool topDown) {
         std::vector<avifix::DeepPicture> pictures;
