@@ -23,19 +23,9 @@ add_library(pyxle_platform STATIC ${PLATFORM_SOURCES} ${VFW_SOURCES})
 pyxle_floor_headers(pyxle_platform platform)
 target_link_libraries(pyxle_platform PUBLIC ${PYXLE_WINDOWS_LIBRARIES})
 
-pyxle_floor(base base BELOW pyxle_platform)
-pyxle_floor(graphics graphics BELOW pyxle_base)
-pyxle_floor(media media BELOW pyxle_graphics)
-pyxle_floor(engine engine BELOW pyxle_media)
-
-# The screen-saver application without its Linux resource tables and entry: the Windows
-# program's resources and entry are the screen-saver library's (platform/windows/scrnsave/).
-pyxle_sources(SAVER_SOURCES saver)
-list(REMOVE_ITEM SAVER_SOURCES ${CMAKE_SOURCE_DIR}/saver/resources.cpp
-     ${CMAKE_SOURCE_DIR}/saver/main.cpp)
-add_library(pyxle_saver STATIC ${SAVER_SOURCES})
-pyxle_floor_headers(pyxle_saver saver)
-target_link_libraries(pyxle_saver PUBLIC pyxle_engine)
+# The screen-saver application's resources and entry are the screen-saver library's
+# (platform/windows/scrnsave/).
+pyxle_engine_floors()
 
 # What every Windows program gets: the platform's start-up (its decompressors offered to the
 # system's video compression manager), and after linking, the check of the DLLs it imports.
